@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace viltar {
+
+inline constexpr int SectionCount = 5;
+
+// The transformer as chosen on the input page. Texts are the three lists' texts; codes are
+// set at a list's close-up, zт/3 at the next look-up.
+struct TTransformerChoice
+{
+    std::string PowerText;
+    std::string VoltageClassText;
+    std::string SchemeText;
+    std::int32_t PowerCode = 0;   // 0 none, 1..11 position in the power list + 1
+    std::int32_t VoltageCode = 0; // 0 none, 1 "6-10", 2 "20-35"
+    std::int32_t SchemeCode = 0;  // 0 none, 1 "Y/Y0", 2 "T/Y0" or "Y/Z"
+    double ZtOver3Ohm = 0.0;
+};
+
+// One line section as its dialog's OK wrote it. All texts are empty until that first OK.
+struct TLineSection
+{
+    // The five visible cells of the section's row on the input page.
+    std::string KindText;
+    std::string MaterialText;
+    std::string LengthText;
+    std::string PhaseCrossSectionText;
+    std::string NeutralCrossSectionText;
+    // Hidden values.
+    std::string ResistanceText; // loop resistance, FormatGeneral, Ω
+    std::string KindCodeText;
+    std::string MaterialCodeText;
+    std::string PhaseResistanceText;   // FormatGeneral, Ω
+    std::string NeutralResistanceText; // FormatGeneral, Ω
+
+    // A section exists for the summary and the report once it has a kind text.
+    bool IsFilled() const noexcept { return !KindText.empty(); }
+    // All five visible cells hold text: the next section's link may be enabled.
+    bool AreCellsFilled() const noexcept
+    {
+        return !KindText.empty() && !MaterialText.empty() && !LengthText.empty() &&
+               !PhaseCrossSectionText.empty() && !NeutralCrossSectionText.empty();
+    }
+};
+
+// The device texts the device dialog's OK writes.
+struct TProtectiveDevice
+{
+    std::string OperatingCurrentText; // FormatGeneral, A
+    std::string KindText;             // the kind list's text
+    std::string RatedCurrentText;     // FormatGeneral, A
+    std::string SafetyFactorText;     // FormatGeneral
+    std::string ReleaseFactorText;    // FormatGeneral
+};
+
+// Results of the last calculation.
+struct TShortCircuitResult
+{
+    std::array<double, SectionCount> SectionResistanceOhm{}; // [k - 1] is section k
+    double LineResistanceOhm = 0.0;
+    double TotalResistanceOhm = 0.0;
+    double EndCurrentA = 0.0;
+    std::string EndCurrentText;                               // FormatFixed1
+    std::array<double, 4> SectionEndCurrentA{};               // [k - 1] is the end of section k
+    std::array<std::string, 4> SectionEndCurrentText;         // FormatFixed1
+    double RoundedEndCurrentA = 0.0;
+    double OperatingCurrentA = 0.0;
+    std::string CurrentLine;
+    std::string VerdictLine;
+};
+
+// The one record of all inputs and results; the main window owns it.
+struct TCircuitData
+{
+    TTransformerChoice Transformer;
+    std::array<TLineSection, SectionCount> Sections; // Sections[k - 1] is section k
+    std::string ArcResistanceText;                   // mΩ, digits as typed
+    double ArcResistanceMOhm = 0.0;
+    TProtectiveDevice Device;
+    TShortCircuitResult Result;
+
+    // Section k, counted from 1 as on screen.
+    TLineSection& Section(int k) { return Sections.at(static_cast<std::size_t>(k - 1)); }
+    const TLineSection& Section(int k) const
+    {
+        return Sections.at(static_cast<std::size_t>(k - 1));
+    }
+};
+
+} // namespace viltar

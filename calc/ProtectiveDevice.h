@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CircuitData.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace viltar {
+
+// 0 = not chosen yet, 1 = circuit breaker, 2 = fuse.
+using TDeviceKind = std::int32_t;
+inline constexpr TDeviceKind CircuitBreaker = 1;
+inline constexpr TDeviceKind Fuse = 2;
+
+// The device dialog's numbers; one instance for the whole run, all zero at start.
+struct TDeviceChoice
+{
+    TDeviceKind Kind = 0;
+    double BreakerRating = 0.0;    // A
+    double FuseRating = 0.0;       // A
+    double RatedCurrent = 0.0;     // A, of the current kind
+    double SafetyFactor = 0.0;
+    std::int32_t ReleaseFactor = 0; // multiple of the rated current of the independent release
+    double OperatingCurrent = 0.0; // A
+};
+
+// An entry of a value list: the text the list shows and the number it stores.
+struct TRatingEntry
+{
+    std::string_view Text;
+    double Value;
+};
+
+inline constexpr std::array<std::string_view, 2> DeviceKindEntries = {"Автомат. выкл.",
+                                                                      "Предохранитель"};
+// "32" stores 31.5 in both rating lists.
+extern const std::array<TRatingEntry, 30> BreakerRatings;
+extern const std::array<TRatingEntry, 29> FuseRatings;
+// Written with a point in the list; the texts handed on use the locale's separator.
+extern const std::array<TRatingEntry, 5> SafetyFactors;
+// Position i stores i + 3. "В" and "С" are Cyrillic capitals, "D" is Latin.
+extern const std::array<std::string_view, 18> ReleaseFactorEntries;
+
+// Close-ups of the dialog's lists; a position outside the list changes nothing.
+void SelectDeviceKind(TDeviceChoice& choice, int position);
+void SelectBreakerRating(TDeviceChoice& choice, int position);
+void SelectFuseRating(TDeviceChoice& choice, int position);
+void SelectSafetyFactor(TDeviceChoice& choice, int position);
+void SelectReleaseFactor(TDeviceChoice& choice, int position);
+
+// Brings RatedCurrent (and, for a breaker with the box ticked, ReleaseFactor := 1) up to date.
+void RefreshDeviceChoice(TDeviceChoice& choice, bool independentReleaseTicked);
+// Breaker: rated × safety × release; fuse: rated × safety; kind 0 keeps the value.
+void ComputeOperatingCurrent(TDeviceChoice& choice);
+// Writes the device texts of the record; the summary page's device row is made from them.
+void PublishDeviceChoice(const TDeviceChoice& choice, const std::string& kindText,
+                         TProtectiveDevice& device);
+
+} // namespace viltar

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CircuitData.h"
+#include "ConductorTables.h"
+
+#include <string>
+
+namespace viltar {
+
+// What one section dialog keeps between evaluations: its codes and the per-km resistances
+// of its last look-up.
+struct TSectionChoice
+{
+    TConductorKind KindCode = 0;
+    TConductorMaterial MaterialCode = 0;
+    double PhaseOhmPerKm = 0.0;
+    double NeutralOhmPerKm = 0.0;
+};
+
+// Evaluation steps of a section dialog. A position of -1 (nothing selected) keeps the value.
+// Kind code from the kind list's position.
+void SelectConductorKind(TSectionChoice& choice, int kindPosition);
+// Material code from the material list of the current kind: the aluminium-only list for bare
+// wire, the two-material list for every other kind code (0 included).
+void SelectConductorMaterial(TSectionChoice& choice, int twoMaterialPosition,
+                             int aluminiumOnlyPosition);
+// Per-km resistances from the positions in the current kind's phase and neutral lists; each
+// keeps its value where ResistancePerKm yields nothing.
+void LookUpSectionResistances(TSectionChoice& choice, int phasePosition, int neutralPosition);
+
+// The texts of a section dialog's controls at the moment of OK (a list's text is the text of
+// its edit field: the selected entry, or what the user typed).
+struct TSectionDialogTexts
+{
+    std::string KindText;            // ComboBox5
+    std::string TwoMaterialText;     // ComboBox6
+    std::string AluminiumOnlyText;   // ComboBox7
+    std::string LengthText;          // Edit1, metres
+    std::string CablePhaseText;      // ComboBox8
+    std::string CableNeutralText;    // ComboBox9
+    std::string BareWirePhaseText;   // ComboBox10
+    std::string BareWireNeutralText; // ComboBox11
+    std::string BusbarPhaseText;     // ComboBox12
+    std::string BusbarNeutralText;   // ComboBox13
+};
+
+// The working numbers of one confirmation.
+struct TSectionLoop
+{
+    double LengthM = 0.0;
+    double PhaseResistanceOhm = 0.0;
+    double NeutralResistanceOhm = 0.0;
+    double LoopResistanceOhm = 0.0;
+};
+
+// OK of a section dialog: writes the ten fields of the section in order. When the length does
+// not parse, EConvertError leaves the five visible texts written and the rest as they were.
+TSectionLoop ConfirmSection(const TSectionChoice& choice, const TSectionDialogTexts& texts,
+                            TLineSection& section);
+
+} // namespace viltar

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CircuitData.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace viltar {
+
+inline constexpr double PhaseVoltageV = 220.0;
+inline constexpr std::int32_t RecommendedMaxArcResistanceMOhm = 40;
+
+inline constexpr std::string_view NoTransformerDataMessage = "Нет данных по трансформатору !!!";
+inline constexpr std::string_view ArcResistanceWarningMessage =
+    "Рекомендуемое переходное сопротивление контактов и электрической дуги 0..40 мОм";
+
+// The loop resistance of the fault is zero: no current can be computed.
+class EZeroDivide : public std::runtime_error
+{
+public:
+    EZeroDivide();
+};
+
+// The window's share of a calculation run, called at its place in the run's order. Each call
+// may first bring the window's controls up to date from the record, since the record already
+// holds everything written before it.
+class TCalculationWindow
+{
+public:
+    virtual ~TCalculationWindow() = default;
+    // Modal box with NoTransformerDataMessage; the run goes on afterwards.
+    virtual void ShowNoTransformerData() = 0;
+    // Enables the current line and the verdict line.
+    virtual void EnableResultLines() = 0;
+    virtual void FillSummaryPage() = 0;
+    // Enables "Отчёт".
+    virtual void EnableReportButton() = 0;
+    // Modal box with ArcResistanceWarningMessage, then focus into the arc-resistance field.
+    virtual void ShowArcResistanceWarning() = 0;
+};
+
+// "Расчёт": reads the record, writes the results back into it. A text that does not parse
+// (EConvertError) or a zero loop resistance (EZeroDivide) stops the run at that step; what
+// was written before stays.
+void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& window);
+
+// The verdict line for the two compared currents: trips when the current is not less than
+// the operating current.
+std::string VerdictLineFor(double roundedEndCurrentA, double operatingCurrentA);
+
+} // namespace viltar

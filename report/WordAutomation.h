@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace viltar::automation {
+class IDispatch;
+}
+
+namespace viltar {
+
+// The one reference to the word processor's Application object; empty until WordStart.
+extern std::shared_ptr<automation::IDispatch> WordApp;
+
+// Each operation catches every error and returns false; nothing is shown to the user.
+bool WordStart();
+bool WordSetVisible(bool visible);
+bool WordOpenDocument(const std::string& path);
+bool WordSelectionToStart();
+// Finds findText forward from the selection; when found, deletes it and inserts newText.
+bool WordReplaceOnce(const std::string& findText, const std::string& newText);
+bool WordAddLine(std::string& shapeName, double beginX, double beginY, double endX,
+                 double endY);
+
+// Beyond the six: after a failed report run, close the hidden document without saving
+// (ActiveDocument.Close with SaveChanges = false), and let go of an office that shows nothing
+// (Quit); both return false on any error.
+bool WordCloseActiveDocument();
+bool WordQuit();
+// Releases WordApp (program end, before the automation run time is uninitialised).
+void WordRelease();
+
+} // namespace viltar
