@@ -25,6 +25,8 @@ void SetDecimalSeparator(char separator) noexcept;
 // The separator of the environment's locale ("" locale), '.' when it cannot be read.
 char LocaleDecimalSeparator();
 
+// Both forms round the value's 18-significant-digit decimal expansion half away from zero.
+// Non-finite values give "NAN", "INF" and "-INF".
 // General form with up to 15 significant digits: 0,065; 5E-5; 2E20; 220.
 std::string FormatGeneral(double value);
 // Fixed form with one decimal and at most 6 significant digits: 0,3; 123457,0; 1,23457E6.
