@@ -1,0 +1,105 @@
+#include "ShortCircuitCalc.h"
+
+#include "NumberText.h"
+#include "TransformerTable.h"
+
+#include <cstddef>
+
+namespace viltar {
+
+namespace {
+
+constexpr double MilliohmsPerOhm = 1000.0;
+
+// IEEE division by zero would give an infinite current; stop instead.
+double CurrentThrough(double loopResistanceOhm)
+{
+    if (loopResistanceOhm == 0.0) {
+        throw EZeroDivide();
+    }
+    return PhaseVoltageV / loopResistanceOhm;
+}
+
+} // namespace
+
+EZeroDivide::EZeroDivide()
+    : std::runtime_error("Деление на ноль: сопротивление петли короткого замыкания равно нулю")
+{}
+
+std::string VerdictLineFor(double roundedEndCurrentA, double operatingCurrentA)
+{
+    const bool trips = !(roundedEndCurrentA < operatingCurrentA);
+    const char* sign = roundedEndCurrentA > operatingCurrentA   ? " > "
+                       : roundedEndCurrentA < operatingCurrentA ? " < "
+                                                                : " = ";
+    return std::string(trips ? "Аппарат защиты отключит сеть при коротком замыкании ("
+                             : "Аппарат защиты не отключит сеть при коротком замыкании (") +
+           FormatFixed1(roundedEndCurrentA) + " A" + sign + FormatFixed1(operatingCurrentA) + " A)";
+}
+
+void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& window)
+{
+    TShortCircuitResult& result = circuit.Result;
+    const double ztOver3Ohm = circuit.Transformer.ZtOver3Ohm;
+
+    // The marker is a table value, so it compares exactly.
+    if (ztOver3Ohm == NoDataMarkerOhm) {
+        window.ShowNoTransformerData();
+    }
+
+    for (int k = 2; k <= SectionCount; ++k) {
+        std::string& resistanceText = circuit.Section(k).ResistanceText;
+        if (resistanceText.empty()) {
+            resistanceText = "0";
+        }
+    }
+
+    for (std::size_t i = 0; i < result.SectionResistanceOhm.size(); ++i) {
+        result.SectionResistanceOhm[i] = ParseNumber(circuit.Sections[i].ResistanceText);
+    }
+
+    circuit.ArcResistanceMOhm = ParseNumber(circuit.ArcResistanceText);
+    const double arcOhm = circuit.ArcResistanceMOhm / MilliohmsPerOhm;
+
+    double sectionsOhm = 0.0;
+    for (const double z : result.SectionResistanceOhm) {
+        sectionsOhm += z;
+    }
+    result.LineResistanceOhm = sectionsOhm + arcOhm;
+    result.TotalResistanceOhm = result.LineResistanceOhm + ztOver3Ohm;
+
+    result.EndCurrentA = CurrentThrough(ztOver3Ohm + result.LineResistanceOhm);
+
+    // Summed like the whole line, so the end of the last filled section gives EndCurrentA
+    // exactly (the unfilled sections add zeros).
+    double upToSectionOhm = 0.0;
+    for (std::size_t i = 0; i < result.SectionEndCurrentA.size(); ++i) {
+        upToSectionOhm += result.SectionResistanceOhm[i];
+        result.SectionEndCurrentA[i] = CurrentThrough(ztOver3Ohm + (upToSectionOhm + arcOhm));
+    }
+
+    for (std::size_t i = 0; i < result.SectionEndCurrentA.size(); ++i) {
+        result.SectionEndCurrentText[i] = FormatFixed1(result.SectionEndCurrentA[i]);
+    }
+    result.EndCurrentText = FormatFixed1(result.EndCurrentA);
+
+    result.CurrentLine = "Ток короткого замыкания = " + FormatFixed1(result.EndCurrentA) + " А";
+
+    // The verdict compares the current as its one-decimal text shows it.
+    result.RoundedEndCurrentA = ParseNumber(result.EndCurrentText);
+    result.OperatingCurrentA = ParseNumber(circuit.Device.OperatingCurrentText);
+
+    result.VerdictLine = VerdictLineFor(result.RoundedEndCurrentA, result.OperatingCurrentA);
+
+    window.EnableResultLines();
+    window.FillSummaryPage();
+    window.EnableReportButton();
+
+    // A warning only: every result above stays.
+    if (!circuit.ArcResistanceText.empty() &&
+        ParseInteger(circuit.ArcResistanceText) > RecommendedMaxArcResistanceMOhm) {
+        window.ShowArcResistanceWarning();
+    }
+}
+
+} // namespace viltar
