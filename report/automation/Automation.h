@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace viltar::automation {
 
@@ -45,6 +49,9 @@ public:
     static Variant FromInt32(std::int32_t value);
     static Variant FromDoubleRef(double* value);
     static Variant FromTextRef(std::u16string* value);
+    // A text the variant owns, for results (a returned string is the caller's to release):
+    // it reads as a TextRef that stays valid while the variant or one of its copies lives.
+    static Variant FromText(std::u16string value);
     static Variant FromDispatch(std::shared_ptr<IDispatch> value);
 
     Kind GetKind() const noexcept { return kind_; }
@@ -58,12 +65,13 @@ public:
     const std::shared_ptr<IDispatch>& DispatchValue() const;
 
     // Conversions a server or caller applies to an argument or a result: bool from
-    // Bool/Int32, text from TextRef, double from DoubleRef/Int32; EAutomationError otherwise.
+    // Bool/Int32, text from TextRef, double from DoubleRef/Int32; EAutomationError otherwise
+    // (also for a null reference).
     bool AsBool() const;
     std::u16string AsText() const;
     double AsDouble() const;
 
-    // Drops a held dispatch reference (the variant becomes empty).
+    // Drops a held dispatch reference or owned text (the variant becomes empty).
     void Clear() noexcept;
 
 private:
@@ -71,6 +79,7 @@ private:
     std::int32_t integer_ = 0;
     double* double_ = nullptr;
     std::u16string* text_ = nullptr;
+    std::shared_ptr<std::u16string> ownedText_;
     std::shared_ptr<IDispatch> dispatch_;
 };
 
@@ -88,7 +97,27 @@ public:
                            std::span<const DispId> namedArguments) = 0;
 };
 
-// Class registry: ProgID -> class id -> factory.
+// Member names as servers match them: ASCII letters compare without regard to case.
+bool SameMemberName(std::u16string_view left, std::u16string_view right) noexcept;
+
+// A server's member names and their ids, for GetIDOfName and for naming an id in errors.
+class MemberTable
+{
+public:
+    MemberTable(std::initializer_list<std::pair<std::u16string_view, DispId>> members);
+
+    std::optional<DispId> Find(std::u16string_view name) const noexcept;
+    // EAutomationError naming the member when the table does not hold it.
+    DispId IdOf(std::u16string_view name) const;
+    // The name as the table holds it; empty for an unknown id.
+    std::u16string_view NameOf(DispId id) const noexcept;
+
+private:
+    std::vector<std::pair<std::u16string, DispId>> members_;
+};
+
+// Class registry: ProgID -> class id -> factory. ProgIDs compare without regard to ASCII case;
+// registering a ProgID again replaces its class (the old class id becomes unknown).
 using ClassId = std::string;
 using ClassFactory = std::function<std::shared_ptr<IDispatch>()>;
 
@@ -96,16 +125,19 @@ void RegisterClass(const std::string& progId, ClassFactory factory);
 void UnregisterClass(const std::string& progId);
 
 // Per-thread initialisation; the registry calls below fail on a thread that has not
-// initialised. Calls nest: each CoInitialize is matched by one CoUninitialize.
+// initialised. Calls nest: each CoInitialize is matched by one CoUninitialize; an unmatched
+// CoUninitialize does nothing.
 void CoInitialize();
 void CoUninitialize();
 
-// EAutomationError when the ProgID is not registered.
+// EAutomationError when the ProgID is not registered or the thread has not initialised.
 ClassId CLSIDFromProgID(std::string_view progId);
-// A new instance of the class; EAutomationError when the class is unknown or its factory fails.
+// A new instance of the class; EAutomationError when the class is unknown, the thread has not
+// initialised, or the factory fails (throws, or gives no object).
 std::shared_ptr<IDispatch> CoCreateInstance(const ClassId& classId);
 
-// UTF-8 <-> UTF-16 for texts crossing the interface.
+// UTF-8 <-> UTF-16 for texts crossing the interface; EAutomationError for a malformed text
+// (invalid UTF-8 sequence, unpaired surrogate), which is never passed on altered.
 std::u16string ToUtf16(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
 
