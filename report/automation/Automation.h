@@ -22,7 +22,8 @@ using DispId = std::int32_t;
 inline constexpr DispId DispIdPropertyPut = -3;
 
 // Invoke flags, combinable as in COM.
-enum InvokeFlag : unsigned {
+enum InvokeFlag : unsigned
+{
     DispatchMethod = 1,
     DispatchPropertyGet = 2,
     DispatchPropertyPut = 4,
@@ -42,7 +43,15 @@ public:
 class Variant
 {
 public:
-    enum class Kind { Empty, Bool, Int32, DoubleRef, TextRef, Dispatch };
+    enum class Kind
+    {
+        Empty,
+        Bool,
+        Int32,
+        DoubleRef,
+        TextRef,
+        Dispatch
+    };
 
     Variant() = default;
     static Variant FromBool(bool value); // stored as -1 (true) or 0 (false)
