@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <locale>
+#include <string_view>
 #include <system_error>
 
 namespace viltar {
@@ -87,6 +88,22 @@ DecimalDigits RoundToDigits(const DecimalDigits& number, int keptCount)
         ++rounded.exponent;
     }
     return rounded;
+}
+
+// The largest double is 0.17976931348623157 x 10^309.
+bool BeyondDoubleRange(const DecimalDigits& number)
+{
+    constexpr int largestExponent = 309;
+    constexpr std::string_view largestDigits = "17976931348623157";
+    return number.exponent > largestExponent ||
+           (number.exponent == largestExponent && number.digits > largestDigits);
+}
+
+DecimalDigits TruncateToDigits(const DecimalDigits& number, int keptCount)
+{
+    DecimalDigits truncated = number;
+    truncated.digits.resize(static_cast<std::size_t>(keptCount));
+    return truncated;
 }
 
 std::string StripTrailingZeros(std::string digits)
@@ -179,7 +196,12 @@ std::string FormatGeneral(double value)
     if (value == 0) {
         return "0";
     }
-    const DecimalDigits number = RoundToDigits(ExpandTo18Digits(value), 15);
+    const DecimalDigits expansion = ExpandTo18Digits(value);
+    DecimalDigits number = RoundToDigits(expansion, 15);
+    if (BeyondDoubleRange(number)) {
+        // Rounding up the largest doubles would give a text that no longer reads back.
+        number = TruncateToDigits(expansion, 15);
+    }
     const int exponent = number.exponent;
     if (exponent < -3 || exponent > 15) {
         return ExponentForm(number);

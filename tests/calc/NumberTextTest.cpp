@@ -64,7 +64,9 @@ TEST_F(NumberTextTest, FormatGeneralKeeps15DigitsAndSwitchesToExponentOutsideMin
         {1.0 / 3.0, "0,333333333333333"},
         {2.0 / 3.0, "0,666666666666667"},
         {1e308, "1E308"},
-        {std::numeric_limits<double>::max(), "1,79769313486232E308"},
+        // Rounded up it would lie beyond the double range and not read back.
+        {std::numeric_limits<double>::max(), "1,79769313486231E308"},
+        {-std::numeric_limits<double>::max(), "-1,79769313486231E308"},
         {5e-324, "4,94065645841247E-324"},
         {-1e-300, "-1E-300"},
         {std::nan(""), "NAN"},
