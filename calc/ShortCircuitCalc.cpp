@@ -23,7 +23,11 @@ double CurrentThrough(double loopResistanceOhm)
 } // namespace
 
 EZeroDivide::EZeroDivide()
-    : std::runtime_error("Деление на ноль: сопротивление петли короткого замыкания равно нулю")
+    : EZeroDivide("Деление на ноль: сопротивление петли короткого замыкания равно нулю")
+{}
+
+EZeroDivide::EZeroDivide(const std::string& message)
+    : std::runtime_error(message)
 {}
 
 std::string VerdictLineFor(double roundedEndCurrentA, double operatingCurrentA)

@@ -16,11 +16,13 @@ inline constexpr std::string_view NoTransformerDataMessage = "Нет данны�
 inline constexpr std::string_view ArcResistanceWarningMessage =
     "Рекомендуемое переходное сопротивление контактов и электрической дуги 0..40 мОм";
 
-// The loop resistance of the fault is zero: no current can be computed.
+// A division by zero in a calculation; the message says which quantity was zero. The default
+// is the fault loop: no current can be computed.
 class EZeroDivide : public std::runtime_error
 {
 public:
     EZeroDivide();
+    explicit EZeroDivide(const std::string& message);
 };
 
 // The window's share of a calculation run, called at its place in the run's order. Each call

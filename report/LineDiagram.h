@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+namespace viltar {
+
+// One straight line of the diagram, in points from the first page's top-left corner.
+struct TDiagramLine
+{
+    double BeginX = 0.0;
+    double BeginY = 0.0;
+    double EndX = 0.0;
+    double EndY = 0.0;
+
+    friend bool operator==(const TDiagramLine&, const TDiagramLine&) = default;
+};
+
+// The line diagram of sectionCount sections (1..5) in drawing order: 6·n + 2 lines. Each
+// section is two parallel conductors; a narrow box joins consecutive sections, and the last
+// one ends with a break in its upper conductor and an end box. Throws std::invalid_argument
+// for a count outside 1..5.
+std::vector<TDiagramLine> LineDiagramLines(int sectionCount);
+
+} // namespace viltar

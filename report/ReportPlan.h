@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CircuitData.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace viltar {
+
+// How many sections the report covers (1..5), decided by which sections have a kind text;
+// nothing when no section is present.
+std::optional<int> ReportSectionCount(const TCircuitData& circuit);
+
+// The numbers the report works out itself, all in Ω.
+struct TReportValues
+{
+    double ArcResistanceOhm = 0.0;
+    // Phase + neutral resistance read from the section's texts; [k - 1] is section k, 0 for
+    // sections out of the report.
+    std::array<double, SectionCount> SectionLoopOhm{};
+    double ReportLineResistanceOhm = 0.0;
+    double PhaseResistanceSumOhm = 0.0;
+    double NeutralResistanceSumOhm = 0.0;
+    double PhaseNeutralRatio = 0.0;
+};
+
+// One fill: the first occurrence of Placeholder from the document's start becomes Value (an
+// empty Value deletes it); afterwards the progress bar stands at ProgressPosition (0..100).
+struct TReportFill
+{
+    std::string Placeholder;
+    std::string Value;
+    int ProgressPosition = 0;
+
+    friend bool operator==(const TReportFill&, const TReportFill&) = default;
+};
+
+inline constexpr int CommonFillCount = 13;
+inline constexpr int SectionFillCount = 90;
+inline constexpr int CommonFillsEndProgress = 33;
+inline constexpr int SectionFillsEndProgress = 100;
+
+// Reads the arc resistance and the three device numbers, then lists the common fills in the
+// run's order. Throws EConvertError for a device text that does not read, before any fill.
+std::vector<TReportFill> CommonReportFills(const TCircuitData& circuit);
+
+// Reads the codes and resistance texts of sections 1..sectionCount (kind, material, phase,
+// neutral, section by section) and computes the report values. Throws EConvertError for a
+// text that does not read and EZeroDivide when the neutral resistances add up to zero;
+// std::invalid_argument for a sectionCount outside 1..5.
+TReportValues ComputeReportValues(const TCircuitData& circuit, int sectionCount);
+
+// The section fills for sectionCount sections, in the run's order, after the same reading
+// and computing as ComputeReportValues (and with its errors, thrown before any fill exists).
+// 23 of the 90 fills move the bar, spread evenly (fill i when 23·i/90 reaches a new whole
+// number): the first 22 by 3 and the last fill by 1, from 33 to 100.
+std::vector<TReportFill> SectionReportFills(const TCircuitData& circuit, int sectionCount);
+
+} // namespace viltar

@@ -1,0 +1,538 @@
+#include "ReportPlan.h"
+
+#include "NumberText.h"
+#include "ShortCircuitCalc.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace viltar {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+struct TSampleSection
+{
+    const char* KindCode;
+    const char* MaterialCode;
+    const char* Length;
+    const char* PhaseCrossSection;
+    const char* NeutralCrossSection;
+    const char* PhaseResistance;
+    const char* NeutralResistance;
+};
+
+// Five distinct sections; section 1's phase text has a trailing zero so that a verbatim copy
+// and a reformatted number differ, and its loop text disagrees with the sum of its two texts.
+constexpr TSampleSection SampleSections[SectionCount] = {
+    {"1", "1", "120", "120", "95", "0,02530", "0,0253"},
+    {"2", "2", "37,5", "50", "35", "0,016", "0,024"},
+    {"3", "1", "100", "70", "50", "0,0443", "0,0615"},
+    {"4", "2", "30", "60х8", "40х4", "0,00111", "0,0034"},
+    {"1", "2", "50", "16", "10", "0,0975", "0,0975"},
+};
+constexpr double SampleSectionResistanceOhm[SectionCount] = {0.0506, 0.04, 0.1058, 0.00451, 0.195};
+
+// A record after a calculation with n sections. The texts the report must not read (the arc
+// text, the operating-current text, the loop texts) disagree with the calculation's numbers.
+TCircuitData SampleCircuit(int n)
+{
+    TCircuitData circuit;
+    circuit.Transformer.PowerText = "400";
+    circuit.Transformer.ZtOver3Ohm = 0.0649;
+    circuit.ArcResistanceText = "999";
+    circuit.ArcResistanceMOhm = 15.0;
+    circuit.Device.OperatingCurrentText = "1";
+    circuit.Device.KindText = "Автомат. выкл.";
+    circuit.Device.RatedCurrentText = "100";
+    circuit.Device.SafetyFactorText = "1,1";
+    circuit.Device.ReleaseFactorText = "10";
+    for (int k = 1; k <= n; ++k) {
+        const TSampleSection& sample = SampleSections[k - 1];
+        TLineSection& section = circuit.Section(k);
+        section.KindText = "вид";
+        section.MaterialText = "материал";
+        section.LengthText = sample.Length;
+        section.PhaseCrossSectionText = sample.PhaseCrossSection;
+        section.NeutralCrossSectionText = sample.NeutralCrossSection;
+        section.ResistanceText = "9";
+        section.KindCodeText = sample.KindCode;
+        section.MaterialCodeText = sample.MaterialCode;
+        section.PhaseResistanceText = sample.PhaseResistance;
+        section.NeutralResistanceText = sample.NeutralResistance;
+        circuit.Result.SectionResistanceOhm[static_cast<std::size_t>(k - 1)] =
+            SampleSectionResistanceOhm[k - 1];
+    }
+    circuit.Result.TotalResistanceOhm = 0.2541;
+    circuit.Result.EndCurrentA = 865.84;
+    circuit.Result.EndCurrentText = "865,8";
+    circuit.Result.RoundedEndCurrentA = 865.8;
+    circuit.Result.OperatingCurrentA = 1102.5;
+    return circuit;
+}
+
+std::vector<std::string> ValuesOf(const std::vector<TReportFill>& fills,
+                                  const std::string& placeholder)
+{
+    std::vector<std::string> values;
+    for (const TReportFill& fill : fills) {
+        if (fill.Placeholder == placeholder) {
+            values.push_back(fill.Value);
+        }
+    }
+    return values;
+}
+
+std::string ValueOf(const std::vector<TReportFill>& fills, const std::string& placeholder)
+{
+    const std::vector<std::string> values = ValuesOf(fills, placeholder);
+    return values.empty() ? "(not filled)" : values.front();
+}
+
+std::vector<std::string> Repeated(const std::string& value, int times)
+{
+    return std::vector<std::string>(static_cast<std::size_t>(times), value);
+}
+
+std::vector<std::string> Names(const std::string& spaceSeparated)
+{
+    std::vector<std::string> names;
+    std::istringstream stream(spaceSeparated);
+    for (std::string name; stream >> name;) {
+        names.push_back("##" + name + "&");
+    }
+    return names;
+}
+
+class ReportPlanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetDecimalSeparator(','); }
+};
+
+TEST_F(ReportPlanTest, SectionCountFollowsTheRulesOnPresentSections)
+{
+    struct TCase
+    {
+        const char* Present; // "1" means section k is present, position k - 1
+        std::optional<int> Count;
+    };
+    const TCase cases[] = {
+        {"00000", std::nullopt},
+        {"10000", 1},
+        {"11000", 2},
+        {"11100", 3},
+        {"11110", 4},
+        {"11111", 5},
+        // The rules look at two neighbours only.
+        {"10100", 1},
+        {"11010", 2},
+        {"01100", 3},
+        {"00110", 4},
+        {"00011", 5},
+        {"01000", std::nullopt},
+        {"00100", std::nullopt},
+        {"00001", std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        TCircuitData circuit;
+        for (int k = 1; k <= SectionCount; ++k) {
+            if (c.Present[k - 1] == '1') {
+                circuit.Section(k).KindText = "Шина";
+            } else {
+                // Only the kind text makes a section present.
+                circuit.Section(k).LengthText = "10";
+            }
+        }
+        EXPECT_EQ(ReportSectionCount(circuit), c.Count) << c.Present;
+    }
+}
+
+TEST_F(ReportPlanTest, CommonFillsUseTheLastCalculationInTheRunsOrder)
+{
+    const std::vector<TReportFill> fills = CommonReportFills(SampleCircuit(1));
+    const std::vector<TReportFill> expected = {
+        {"##trr&", "400", 3},     {"##rpk&", "0,015", 6},   {"##ztr&", "0,0649", 9},
+        {"##ztr&", "0,0649", 12}, {"##ztr&", "0,0649", 15}, {"##azz&", "0,2541", 18},
+        {"##azk&", "1,1", 21},    {"##azn&", "10", 24},     {"##azt&", "100", 27},
+        {"##at&", "1102,5", 30},  {"##at&", "1102,5", 33},  {"##aik&", "865,8", 33},
+        {"##bm&", "<", 33},
+    };
+    EXPECT_EQ(fills, expected);
+    EXPECT_EQ(fills.back().ProgressPosition, CommonFillsEndProgress);
+}
+
+TEST_F(ReportPlanTest, DeviceNumbersAreReadBackAndWrittenInGeneralForm)
+{
+    TCircuitData circuit = SampleCircuit(1);
+    circuit.Device.RatedCurrentText = "31,50";
+    circuit.Device.SafetyFactorText = " 1,05 ";
+    circuit.Device.ReleaseFactorText = "1E1";
+    const std::vector<TReportFill> fills = CommonReportFills(circuit);
+    EXPECT_EQ(ValueOf(fills, "##azt&"), "31,5");
+    EXPECT_EQ(ValueOf(fills, "##azk&"), "1,05");
+    EXPECT_EQ(ValueOf(fills, "##azn&"), "10");
+}
+
+TEST_F(ReportPlanTest, VerdictSignComparesTheRoundedCurrentAndWritesEqualForATie)
+{
+    struct TCase
+    {
+        double EndCurrentA;
+        double RoundedEndCurrentA;
+        double OperatingCurrentA;
+        const char* Sign;
+        const char* CurrentText;
+    };
+    const TCase cases[] = {
+        {1200.04, 1200.0, 1102.5, ">", "1200,0"},
+        // 100,04 A reads back as 100,0 A from its text: less than 100,02 A.
+        {100.04, 100.0, 100.02, "<", "100,0"},
+        {110.0, 110.0, 110.0, "=", "110,0"},
+    };
+    for (const TCase& c : cases) {
+        TCircuitData circuit = SampleCircuit(1);
+        circuit.Result.EndCurrentA = c.EndCurrentA;
+        circuit.Result.RoundedEndCurrentA = c.RoundedEndCurrentA;
+        circuit.Result.OperatingCurrentA = c.OperatingCurrentA;
+        const std::vector<TReportFill> fills = CommonReportFills(circuit);
+        EXPECT_EQ(ValueOf(fills, "##bm&"), c.Sign) << c.EndCurrentA;
+        EXPECT_EQ(ValueOf(fills, "##aik&"), c.CurrentText) << c.EndCurrentA;
+        EXPECT_EQ(fills.size(), static_cast<std::size_t>(CommonFillCount));
+    }
+}
+
+TEST_F(ReportPlanTest, CommonFillsStopOnADeviceTextThatDoesNotRead)
+{
+    const std::vector<std::function<void(TProtectiveDevice&)>> spoil = {
+        [](TProtectiveDevice& d) { d.RatedCurrentText = "100.5"; },
+        [](TProtectiveDevice& d) { d.SafetyFactorText = ""; },
+        [](TProtectiveDevice& d) { d.ReleaseFactorText = "3 - В"; },
+    };
+    for (const auto& change : spoil) {
+        TCircuitData circuit = SampleCircuit(1);
+        change(circuit.Device);
+        EXPECT_THROW(CommonReportFills(circuit), EConvertError);
+        // The section fills read no device text.
+        EXPECT_EQ(SectionReportFills(circuit, 1).size(),
+                  static_cast<std::size_t>(SectionFillCount));
+    }
+    // The common fills read no section text.
+    TCircuitData circuit = SampleCircuit(1);
+    circuit.Section(1).KindCodeText = "";
+    EXPECT_EQ(CommonReportFills(circuit).size(), static_cast<std::size_t>(CommonFillCount));
+}
+
+TEST_F(ReportPlanTest, SectionFillsFollowTheRunsOrder)
+{
+    const std::vector<TReportFill> fills = SectionReportFills(SampleCircuit(2), 2);
+    std::vector<std::string> placeholders;
+    for (const TReportFill& fill : fills) {
+        placeholders.push_back(fill.Placeholder);
+    }
+    EXPECT_THAT(placeholders,
+                ElementsAreArray(Names("uchas2 uchas3 uchas4 uchas5  ll1 ll2 ll3 ll4 ll5 "
+                                       "t1 t1 m1 m1 t2 t2 m2 m2 "
+                                       "s1 s1 rf1 rf1 rn1 rn1 z1  s2 s2 rf2 rf2 rn2 rn2 z2 mm mm "
+                                       "zzr zzr zzr zzr rfs rfs rns rns rfns rfp rnp rfbm "
+                                       "m3 m3 t3 t3 s3 s3 mm mm  m4 m4 t4 t4 s4 s4 mm mm "
+                                       "m5 m5 t5 t5 s5 s5 mm mm "
+                                       "rf3 rf3 rn3 rn3 z3  rf4 rf4 rn4 rn4 z4  rf5 rf5 rn5 rn5 z5 "
+                                       "rfp rfp rfp rnp rnp rnp")));
+}
+
+TEST_F(ReportPlanTest, ProgressMovesEvenlyFrom33To100)
+{
+    const std::vector<TReportFill> fills = SectionReportFills(SampleCircuit(4), 4);
+    int position = CommonFillsEndProgress;
+    int stepsOf3 = 0;
+    int stepsOf1 = 0;
+    int fillsSinceStep = 0;
+    for (const TReportFill& fill : fills) {
+        const int step = fill.ProgressPosition - position;
+        ASSERT_TRUE(step == 0 || step == 1 || step == 3) << step;
+        stepsOf3 += step == 3 ? 1 : 0;
+        stepsOf1 += step == 1 ? 1 : 0;
+        fillsSinceStep = step == 0 ? fillsSinceStep + 1 : 0;
+        EXPECT_LE(fillsSinceStep, 3) << "the bar stands still too long";
+        position = fill.ProgressPosition;
+    }
+    EXPECT_EQ(stepsOf3, 22);
+    EXPECT_EQ(stepsOf1, 1);
+    EXPECT_EQ(fills.back().ProgressPosition, SectionFillsEndProgress);
+}
+
+TEST_F(ReportPlanTest, KindAndMaterialWordsFollowTheCodes)
+{
+    struct TCase
+    {
+        const char* KindCode;
+        const char* MaterialCode;
+        const char* KindWord;
+        const char* MaterialWord;
+    };
+    const TCase cases[] = {
+        {"1", "1", "жила кабеля", "Алюминиевая"},
+        {"2", "2", "жила кабеля", "Медная"},
+        {"3", "1", "жила провода", "Алюминиевая"},
+        {"4", "2", "шина", "Медная"},
+        // Codes outside the lists write nothing, so no placeholder is left behind.
+        {"0", "0", "", ""},
+        {"5", "-1", "", ""},
+    };
+    for (const TCase& c : cases) {
+        TCircuitData circuit = SampleCircuit(1);
+        circuit.Section(1).KindCodeText = c.KindCode;
+        circuit.Section(1).MaterialCodeText = c.MaterialCode;
+        const std::vector<TReportFill> fills = SectionReportFills(circuit, 1);
+        EXPECT_THAT(ValuesOf(fills, "##t1&"), ElementsAre(c.KindWord, c.KindWord)) << c.KindCode;
+        EXPECT_THAT(ValuesOf(fills, "##m1&"), ElementsAre(c.MaterialWord, c.MaterialWord))
+            << c.MaterialCode;
+        EXPECT_EQ(fills.size(), static_cast<std::size_t>(SectionFillCount));
+    }
+}
+
+TEST_F(ReportPlanTest, RatioSignWritesEqualForExactlyTwo)
+{
+    struct TCase
+    {
+        const char* Phase;
+        const char* Neutral;
+        const char* Ratio;
+        const char* Sign;
+    };
+    const TCase cases[] = {
+        {"0,1", "0,2", "0,5", "<"},
+        {"0,2", "0,1", "2,0", "="},
+        {"0,201", "0,1", "2,0", ">"},
+        {"0,199", "0,1", "2,0", "<"},
+    };
+    for (const TCase& c : cases) {
+        TCircuitData circuit = SampleCircuit(1);
+        circuit.Section(1).PhaseResistanceText = c.Phase;
+        circuit.Section(1).NeutralResistanceText = c.Neutral;
+        const std::vector<TReportFill> fills = SectionReportFills(circuit, 1);
+        EXPECT_EQ(ValueOf(fills, "##rfns&"), c.Ratio) << c.Phase;
+        EXPECT_EQ(ValueOf(fills, "##rfbm&"), c.Sign) << c.Phase;
+    }
+}
+
+TEST_F(ReportPlanTest, ZeroNeutralResistanceIsADivisionByZero)
+{
+    for (const char* phase : {"0", "0,0253"}) {
+        TCircuitData circuit = SampleCircuit(3);
+        circuit.Section(1).PhaseResistanceText = phase;
+        circuit.Section(1).NeutralResistanceText = "0";
+        circuit.Section(2).NeutralResistanceText = "0,0";
+        EXPECT_THROW(ComputeReportValues(circuit, 2), EZeroDivide) << phase;
+        EXPECT_THROW(SectionReportFills(circuit, 2), EZeroDivide) << phase;
+        // A section with some neutral resistance still gives a ratio.
+        EXPECT_NO_THROW(SectionReportFills(circuit, 3));
+    }
+}
+
+TEST_F(ReportPlanTest, SectionFillsStopOnATextOfAReportedSectionOnly)
+{
+    using TSpoil = std::function<void(TLineSection&)>;
+    const TSpoil spoil[] = {
+        [](TLineSection& s) { s.KindCodeText = ""; },
+        [](TLineSection& s) { s.MaterialCodeText = "1,0"; },
+        [](TLineSection& s) { s.PhaseResistanceText = "0.0253"; },
+        [](TLineSection& s) { s.NeutralResistanceText = "abc"; },
+    };
+    for (const TSpoil& change : spoil) {
+        TCircuitData circuit = SampleCircuit(3);
+        change(circuit.Section(3));
+        EXPECT_THROW(SectionReportFills(circuit, 3), EConvertError);
+        EXPECT_THROW(ComputeReportValues(circuit, 3), EConvertError);
+        // Sections beyond n are not read.
+        EXPECT_NO_THROW(SectionReportFills(circuit, 2));
+    }
+    // A section whose only confirmation failed on its length: kind text, no codes yet.
+    TCircuitData circuit = SampleCircuit(1);
+    circuit.Section(2).KindText = "Шина";
+    ASSERT_EQ(ReportSectionCount(circuit), 2);
+    try {
+        SectionReportFills(circuit, 2);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Text(), "");
+    }
+}
+
+TEST_F(ReportPlanTest, SectionCountOutsideOneToFiveIsRejected)
+{
+    for (int n : {0, 6, -1}) {
+        EXPECT_THROW(SectionReportFills(SampleCircuit(5), n), std::invalid_argument) << n;
+        EXPECT_THROW(ComputeReportValues(SampleCircuit(5), n), std::invalid_argument) << n;
+    }
+}
+
+TEST_F(ReportPlanTest, ValuesComeFromTheTextsAndTheLastCalculation)
+{
+    const TReportValues values = ComputeReportValues(SampleCircuit(2), 2);
+    EXPECT_DOUBLE_EQ(values.ArcResistanceOhm, 0.015);
+    // From the two resistance texts, not the loop text "9".
+    EXPECT_DOUBLE_EQ(values.SectionLoopOhm[0], 0.0506);
+    EXPECT_DOUBLE_EQ(values.SectionLoopOhm[1], 0.04);
+    EXPECT_EQ(values.SectionLoopOhm[2], 0.0);
+    // From the calculation's section resistances.
+    EXPECT_DOUBLE_EQ(values.ReportLineResistanceOhm, 0.0506 + 0.04 + 0.015);
+    EXPECT_DOUBLE_EQ(values.PhaseResistanceSumOhm, 0.0413);
+    EXPECT_DOUBLE_EQ(values.NeutralResistanceSumOhm, 0.0493);
+    EXPECT_DOUBLE_EQ(values.PhaseNeutralRatio, 0.0413 / 0.0493);
+
+    // A section confirmed again after the calculation changes its texts, not the calculation's
+    // numbers.
+    TCircuitData changed = SampleCircuit(2);
+    changed.Section(2).PhaseResistanceText = "1";
+    const TReportValues after = ComputeReportValues(changed, 2);
+    EXPECT_DOUBLE_EQ(after.SectionLoopOhm[1], 1.024);
+    EXPECT_DOUBLE_EQ(after.ReportLineResistanceOhm, values.ReportLineResistanceOhm);
+}
+
+// Fills per placeholder in every run, whatever n is.
+const std::map<std::string, int>& FillCounts()
+{
+    static const std::map<std::string, int> counts = [] {
+        std::map<std::string, int> c = {
+            {"##trr&", 1}, {"##rpk&", 1},  {"##ztr&", 3},  {"##azz&", 1}, {"##azk&", 1},
+            {"##azn&", 1}, {"##azt&", 1},  {"##at&", 2},   {"##aik&", 1}, {"##bm&", 1},
+            {"##mm&", 8},  {"##rfp&", 4},  {"##rnp&", 4},  {"##zzr&", 4}, {"##rfs&", 2},
+            {"##rns&", 2}, {"##rfns&", 1}, {"##rfbm&", 1},
+        };
+        for (int k = 1; k <= SectionCount; ++k) {
+            const std::string digit = std::to_string(k);
+            if (k >= 2) {
+                c["##uchas" + digit + "&"] = 1;
+            }
+            c["##ll" + digit + "&"] = 1;
+            c["##z" + digit + "&"] = 1;
+            for (const char* name : {"t", "m", "s", "rf", "rn"}) {
+                c["##" + std::string(name) + digit + "&"] = 2;
+            }
+        }
+        return c;
+    }();
+    return counts;
+}
+
+struct TSectionCountCase
+{
+    int N;
+    const char* PhaseSum;
+    const char* NeutralSum;
+    const char* Ratio;
+    const char* LineResistance;
+};
+
+void PrintTo(const TSectionCountCase& c, std::ostream* os)
+{
+    *os << c.N << " sections";
+}
+
+class ReportPlanForSectionCount : public ReportPlanTest,
+                                  public ::testing::WithParamInterface<TSectionCountCase>
+{
+};
+
+TEST_P(ReportPlanForSectionCount, FillsEveryPlaceholderAsOftenAsTheTemplateHoldsIt)
+{
+    const int n = GetParam().N;
+    const TCircuitData circuit = SampleCircuit(n);
+    std::vector<TReportFill> fills = CommonReportFills(circuit);
+    const std::vector<TReportFill> sectionFills = SectionReportFills(circuit, n);
+    EXPECT_EQ(fills.size(), static_cast<std::size_t>(CommonFillCount));
+    EXPECT_EQ(sectionFills.size(), static_cast<std::size_t>(SectionFillCount));
+    fills.insert(fills.end(), sectionFills.begin(), sectionFills.end());
+
+    std::map<std::string, int> counts;
+    for (const TReportFill& fill : fills) {
+        ++counts[fill.Placeholder];
+    }
+    EXPECT_EQ(counts, FillCounts());
+    EXPECT_EQ(counts.size(), 57u);
+    EXPECT_EQ(fills.size(), 103u);
+    EXPECT_EQ(sectionFills.back().ProgressPosition, SectionFillsEndProgress);
+}
+
+TEST_P(ReportPlanForSectionCount, WritesTheSectionsInTheReportAndBlanksTheOthers)
+{
+    const TSectionCountCase& c = GetParam();
+    const int n = c.N;
+    const std::vector<TReportFill> fills = SectionReportFills(SampleCircuit(n), n);
+    const char* kindWords[] = {"жила кабеля", "жила кабеля", "жила провода", "шина", "жила кабеля"};
+    const char* materialWords[] = {"Алюминиевая", "Медная", "Алюминиевая", "Медная", "Медная"};
+    const char* loops[] = {"0,0506", "0,04", "0,1058", "0,00451", "0,195"};
+
+    for (int k = 1; k <= SectionCount; ++k) {
+        const std::string digit = std::to_string(k);
+        const TSampleSection& sample = SampleSections[k - 1];
+        const bool in = k <= n;
+        SCOPED_TRACE("section " + digit);
+        if (k >= 2) {
+            EXPECT_THAT(ValuesOf(fills, "##uchas" + digit + "&"),
+                        ElementsAre(in ? "Участок " + digit : ""));
+        }
+        EXPECT_THAT(ValuesOf(fills, "##ll" + digit + "&"), ElementsAre(in ? sample.Length : "---"));
+        EXPECT_EQ(ValuesOf(fills, "##t" + digit + "&"), Repeated(in ? kindWords[k - 1] : "", 2));
+        EXPECT_EQ(ValuesOf(fills, "##m" + digit + "&"),
+                  Repeated(in ? materialWords[k - 1] : "", 2));
+        EXPECT_THAT(
+            ValuesOf(fills, "##s" + digit + "&"),
+            ElementsAre(in ? sample.PhaseCrossSection : "", in ? sample.NeutralCrossSection : ""));
+        EXPECT_EQ(ValuesOf(fills, "##rf" + digit + "&"),
+                  Repeated(in ? sample.PhaseResistance : "", 2));
+        EXPECT_EQ(ValuesOf(fills, "##rn" + digit + "&"),
+                  Repeated(in ? sample.NeutralResistance : "", 2));
+        EXPECT_THAT(ValuesOf(fills, "##z" + digit + "&"), ElementsAre(in ? loops[k - 1] : ""));
+    }
+
+    std::vector<std::string> units = Repeated("мм2", 2 * (n - 1));
+    const std::vector<std::string> noUnits = Repeated("", 2 * (SectionCount - n));
+    units.insert(units.end(), noUnits.begin(), noUnits.end());
+    EXPECT_EQ(ValuesOf(fills, "##mm&"), units);
+    std::vector<std::string> pluses = Repeated("+", n - 1);
+    const std::vector<std::string> noPluses = Repeated("", SectionCount - n);
+    pluses.insert(pluses.end(), noPluses.begin(), noPluses.end());
+    EXPECT_EQ(ValuesOf(fills, "##rfp&"), pluses);
+    EXPECT_EQ(ValuesOf(fills, "##rnp&"), pluses);
+
+    EXPECT_EQ(ValuesOf(fills, "##zzr&"), Repeated(c.LineResistance, 4));
+    EXPECT_EQ(ValuesOf(fills, "##rfs&"), Repeated(c.PhaseSum, 2));
+    EXPECT_EQ(ValuesOf(fills, "##rns&"), Repeated(c.NeutralSum, 2));
+    EXPECT_THAT(ValuesOf(fills, "##rfns&"), ElementsAre(c.Ratio));
+    EXPECT_THAT(ValuesOf(fills, "##rfbm&"), ElementsAre("<"));
+
+    int empty = 0;
+    int dashes = 0;
+    for (const TReportFill& fill : fills) {
+        empty += fill.Value.empty() ? 1 : 0;
+        dashes += fill.Value == "---" ? 1 : 0;
+    }
+    // Per section out of the report: its title, 13 section fills and one "+" of each sum are
+    // blank, and its length reads "---".
+    EXPECT_EQ(empty, 16 * (SectionCount - n));
+    EXPECT_EQ(dashes, SectionCount - n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllSectionCounts, ReportPlanForSectionCount,
+    ::testing::Values(TSectionCountCase{1, "0,0253", "0,0253", "1,0", "0,0656"},
+                      TSectionCountCase{2, "0,0413", "0,0493", "0,8", "0,1056"},
+                      TSectionCountCase{3, "0,0856", "0,1108", "0,8", "0,2114"},
+                      TSectionCountCase{4, "0,08671", "0,1142", "0,8", "0,21591"},
+                      TSectionCountCase{5, "0,18421", "0,2117", "0,9", "0,41091"}),
+    [](const ::testing::TestParamInfo<TSectionCountCase>& sectionCase) {
+        return "Sections" + std::to_string(sectionCase.param.N);
+    });
+
+} // namespace
+} // namespace viltar

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace viltar::test {
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TTemporaryDirectory
+{
+public:
+    TTemporaryDirectory();
+    ~TTemporaryDirectory();
+    TTemporaryDirectory(const TTemporaryDirectory&) = delete;
+    TTemporaryDirectory& operator=(const TTemporaryDirectory&) = delete;
+
+    const std::filesystem::path& Path() const noexcept { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Converts documents with a headless LibreOffice on a private profile in workDirectory, so
+// it never meets another office. Every conversion is bounded in time and ends the office's
+// whole process group; it throws std::runtime_error (with the office's output) when the
+// conversion fails or the office leaves a process behind.
+class TOfficeConverter
+{
+public:
+    TOfficeConverter(std::filesystem::path soffice, std::filesystem::path workDirectory);
+
+    // filter as for --convert-to, e.g. "pdf" or "txt:Text (encoded):UTF8"; returns the file
+    // made in outputDirectory.
+    std::filesystem::path Convert(const std::filesystem::path& document, const std::string& filter,
+                                  const std::filesystem::path& outputDirectory) const;
+
+private:
+    std::filesystem::path soffice_;
+    std::filesystem::path workDirectory_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+} // namespace viltar::test

@@ -1,0 +1,344 @@
+#include "OfficeConversion.h"
+
+#include "NumberText.h"
+#include "ReportPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace viltar {
+namespace {
+
+const std::filesystem::path TemplateDocument = VILTAR_TEMPLATE_DOCUMENT;
+constexpr const char* Soffice = VILTAR_SOFFICE;
+const std::filesystem::path PdfDirectory = VILTAR_TEMPLATE_PDF_DIRECTORY;
+// The line diagram is drawn on page 1 down to this distance from the top edge, in points.
+constexpr double DiagramBottomPt = 66.0;
+
+struct TSampleSection
+{
+    const char* KindCode;
+    const char* MaterialCode;
+    const char* Words; // what the kind and material codes give, material first
+    const char* Length;
+    const char* PhaseCrossSection;
+    const char* NeutralCrossSection;
+    const char* PhaseResistance;
+    const char* NeutralResistance;
+    double LoopOhm;
+};
+
+constexpr TSampleSection SampleSections[SectionCount] = {
+    {"1", "1", "Алюминиевая жила кабеля", "120", "120", "95", "0,03036", "0,0384", 0.06876},
+    {"2", "2", "Медная жила кабеля", "40", "50", "35", "0,01548", "0,02212", 0.0376},
+    {"3", "1", "Алюминиевая жила провода", "100", "70", "50", "0,0443", "0,0615", 0.1058},
+    {"4", "2", "Медная шина", "30", "60х8", "40х4", "0,00111", "0,0034", 0.00451},
+    {"1", "2", "Медная жила кабеля", "50", "16", "10", "0,0975", "0,0975", 0.195},
+};
+
+TCircuitData SampleCircuit(int n)
+{
+    TCircuitData circuit;
+    circuit.Transformer.PowerText = "400";
+    circuit.Transformer.ZtOver3Ohm = 0.0649;
+    circuit.ArcResistanceText = "15";
+    circuit.ArcResistanceMOhm = 15.0;
+    circuit.Device.OperatingCurrentText = "1100";
+    circuit.Device.RatedCurrentText = "100";
+    circuit.Device.SafetyFactorText = "1,1";
+    circuit.Device.ReleaseFactorText = "10";
+    for (int k = 1; k <= n; ++k) {
+        const TSampleSection& sample = SampleSections[k - 1];
+        TLineSection& section = circuit.Section(k);
+        section.KindText = "вид";
+        section.LengthText = sample.Length;
+        section.PhaseCrossSectionText = sample.PhaseCrossSection;
+        section.NeutralCrossSectionText = sample.NeutralCrossSection;
+        section.KindCodeText = sample.KindCode;
+        section.MaterialCodeText = sample.MaterialCode;
+        section.PhaseResistanceText = sample.PhaseResistance;
+        section.NeutralResistanceText = sample.NeutralResistance;
+        circuit.Result.SectionResistanceOhm[static_cast<std::size_t>(k - 1)] = sample.LoopOhm;
+    }
+    circuit.Result.TotalResistanceOhm = 0.2541;
+    circuit.Result.EndCurrentA = 865.84;
+    circuit.Result.RoundedEndCurrentA = 865.8;
+    circuit.Result.OperatingCurrentA = 1100.0;
+    return circuit;
+}
+
+std::vector<TReportFill> AllFills(int n)
+{
+    const TCircuitData circuit = SampleCircuit(n);
+    std::vector<TReportFill> fills = CommonReportFills(circuit);
+    const std::vector<TReportFill> sectionFills = SectionReportFills(circuit, n);
+    fills.insert(fills.end(), sectionFills.begin(), sectionFills.end());
+    return fills;
+}
+
+std::map<std::string, int> FillCounts()
+{
+    std::map<std::string, int> counts;
+    for (const TReportFill& fill : AllFills(5)) {
+        ++counts[fill.Placeholder];
+    }
+    return counts;
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+double Points(double value, const std::string& unit)
+{
+    if (unit == "in") {
+        return value * 72.0;
+    }
+    if (unit == "cm") {
+        return value * 72.0 / 2.54;
+    }
+    if (unit == "mm") {
+        return value * 72.0 / 25.4;
+    }
+    return value; // pt
+}
+
+// The built template as LibreOffice reads it: its plain text and its flat XML. Each is made
+// on first use, with one private office profile per test program.
+class ReportTemplate : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { workDirectory_ = std::make_unique<test::TTemporaryDirectory>(); }
+    static void TearDownTestSuite() { workDirectory_.reset(); }
+
+    void SetUp() override
+    {
+        SetDecimalSeparator(',');
+        ASSERT_TRUE(std::filesystem::exists(TemplateDocument)) << TemplateDocument;
+    }
+
+    static std::filesystem::path Convert(const std::filesystem::path& document,
+                                         const std::string& filter,
+                                         const std::filesystem::path& outputDirectory)
+    {
+        const test::TOfficeConverter converter(Soffice, workDirectory_->Path());
+        return converter.Convert(document, filter, outputDirectory);
+    }
+
+    static const std::string& Text()
+    {
+        static const std::string text = [] {
+            std::string t = test::ReadFile(Convert(TemplateDocument, "txt:Text (encoded):UTF8",
+                                                   workDirectory_->Path() / "text"));
+            if (t.rfind("\xEF\xBB\xBF", 0) == 0) {
+                t.erase(0, 3);
+            }
+            t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+            return t;
+        }();
+        return text;
+    }
+
+    static const std::string& FlatXml()
+    {
+        static const std::string xml =
+            test::ReadFile(Convert(TemplateDocument, "fodt", workDirectory_->Path() / "flat"));
+        return xml;
+    }
+
+private:
+    static inline std::unique_ptr<test::TTemporaryDirectory> workDirectory_;
+};
+
+TEST_F(ReportTemplate, HoldsEachPlaceholderAsOftenAsARunFillsIt)
+{
+    const std::map<std::string, int> counts = FillCounts();
+    ASSERT_EQ(counts.size(), 57u);
+    int total = 0;
+    for (const auto& [placeholder, count] : counts) {
+        EXPECT_EQ(CountOf(Text(), placeholder), count) << placeholder;
+        total += count;
+    }
+    // Nothing else in the document starts like a placeholder.
+    EXPECT_EQ(CountOf(Text(), "##"), total);
+    EXPECT_EQ(total, 103);
+}
+
+TEST_F(ReportTemplate, PlaceholdersAreUnbrokenBodyText)
+{
+    const std::string& xml = FlatXml();
+    const auto body = xml.find("<office:body>");
+    ASSERT_NE(body, std::string::npos);
+    const std::string styles = xml.substr(0, body);
+    const std::string text = xml.substr(body);
+    // Headers and footers live among the styles.
+    EXPECT_EQ(CountOf(styles, "##"), 0);
+    // A placeholder split by formatting would not appear in one piece.
+    for (const auto& [placeholder, count] : FillCounts()) {
+        const std::string escaped = placeholder.substr(0, placeholder.size() - 1) + "&amp;";
+        EXPECT_EQ(CountOf(text, escaped), count) << placeholder;
+    }
+    EXPECT_EQ(CountOf(text, "<draw:frame"), 0);
+    EXPECT_EQ(CountOf(text, "<draw:text-box"), 0);
+    EXPECT_EQ(CountOf(text, "<text:note"), 0);
+}
+
+TEST_F(ReportTemplate, LeavesTheDiagramStripFreeOfText)
+{
+    const std::string& xml = FlatXml();
+    const std::regex margin(
+        R"re(<style:page-layout-properties[^>]*fo:margin-top="([0-9.]+)(in|cm|mm|pt)")re");
+    int layouts = 0;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), margin), end; it != end; ++it) {
+        ++layouts;
+        EXPECT_GT(Points(std::stod((*it)[1]), (*it)[2]), DiagramBottomPt + 10.0) << it->str();
+    }
+    EXPECT_GT(layouts, 0);
+    for (const char* element : {"<style:header>", "<style:header ", "<style:header-first",
+                                "<style:footer>", "<style:footer "}) {
+        EXPECT_EQ(CountOf(xml, element), 0) << element;
+    }
+    // The template's own drawings (the transformer) carry no text.
+    const std::regex shape(R"(<draw:custom-shape[\s\S]*?</draw:custom-shape>)");
+    const std::regex tag(R"(<[^>]*>)");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), shape), end; it != end; ++it) {
+        EXPECT_EQ(Trimmed(std::regex_replace(it->str(), tag, "")).find_first_not_of(" \n\t"),
+                  std::string::npos)
+            << it->str();
+    }
+}
+
+TEST_F(ReportTemplate, RendersToPdf)
+{
+    const std::filesystem::path pdf = Convert(TemplateDocument, "pdf", PdfDirectory);
+    EXPECT_EQ(test::ReadFile(pdf).rfind("%PDF-", 0), 0u) << pdf;
+}
+
+class ReportTemplateFilled : public ReportTemplate, public ::testing::WithParamInterface<int>
+{
+protected:
+    // Every fill replaces the first occurrence from the start, as the run does.
+    static std::string Filled(const std::vector<TReportFill>& fills)
+    {
+        std::string text = Text();
+        for (const TReportFill& fill : fills) {
+            const auto at = text.find(fill.Placeholder);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "no occurrence left for " << fill.Placeholder;
+                continue;
+            }
+            text.replace(at, fill.Placeholder.size(), fill.Value);
+        }
+        return text;
+    }
+};
+
+std::string ValueOf(const std::vector<TReportFill>& fills, const std::string& placeholder)
+{
+    for (const TReportFill& fill : fills) {
+        if (fill.Placeholder == placeholder) {
+            return fill.Value;
+        }
+    }
+    return "(not filled)";
+}
+
+TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
+{
+    const int n = GetParam();
+    const std::vector<TReportFill> fills = AllFills(n);
+    const std::string text = Filled(fills);
+    EXPECT_EQ(text.find("##"), std::string::npos) << text;
+    const std::vector<std::string> lines = Lines(text);
+    const auto expectLine = [&lines](const std::string& line) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    };
+    const auto value = [&fills](const std::string& name) {
+        return ValueOf(fills, "##" + name + "&");
+    };
+
+    expectLine("Трансформатор: номинальная мощность Sн = 400 кВ·А; сопротивление трансформатора "
+               "току однофазного короткого замыкания zт/3 = 0,0649 Ом.");
+    expectLine("Переходное сопротивление контактов и электрической дуги в месте замыкания "
+               "Rд = 0,015 Ом.");
+
+    // The section table: seven cells per row, one line each; rows out of the report keep
+    // only the length's "---".
+    const auto header = std::find(lines.begin(), lines.end(), "zп = rф + rн, Ом");
+    ASSERT_NE(header, lines.end());
+    ASSERT_GE(lines.end() - header, 1 + 7 * SectionCount);
+    std::string phaseSum;
+    std::string neutralSum;
+    for (int k = 1; k <= SectionCount; ++k) {
+        const TSampleSection& s = SampleSections[k - 1];
+        std::vector<std::string> row(header + 1 + 7 * (k - 1), header + 1 + 7 * k);
+        std::transform(row.begin(), row.end(), row.begin(), Trimmed);
+        const std::string z = value("z" + std::to_string(k));
+        const std::vector<std::string> expected =
+            k <= n ? std::vector<std::string>{"Участок " + std::to_string(k),
+                                              s.Length,
+                                              std::string(s.Words) + " " + s.PhaseCrossSection +
+                                                  " мм2",
+                                              s.PhaseResistance,
+                                              std::string(s.Words) + " " + s.NeutralCrossSection +
+                                                  " мм2",
+                                              s.NeutralResistance,
+                                              z}
+                   : std::vector<std::string>{"", "---", "", "", "", "", ""};
+        EXPECT_EQ(row, expected) << "section " << k;
+        if (k <= n) {
+            phaseSum += (k > 1 ? "+" : "") + std::string(s.PhaseResistance);
+            neutralSum += (k > 1 ? "+" : "") + std::string(s.NeutralResistance);
+        }
+    }
+
+    const std::string zzr = value("zzr");
+    expectLine("rф = " + phaseSum + " = " + value("rfs") + " Ом.");
+    expectLine("rн = " + neutralSum + " = " + value("rns") + " Ом.");
+    expectLine("rф / rн = " + value("rfs") + " / " + value("rns") + " = " + value("rfns") +
+               " < 2.");
+    expectLine("Zп = Σzп + Rд = " + zzr + " Ом.");
+    expectLine("ZΣ = zт/3 + Zп = 0,0649 + " + zzr + " = 0,2541 Ом.");
+    expectLine("Iкз = Uф / (zт/3 + Zп) = 220 / (0,0649 + " + zzr + ") = 865,8 А,");
+    expectLine("Iср = Iном · kз · kр = 100 · 1,1 · 10 = 1100 А,");
+    expectLine("При сопротивлении петли фаза — нуль линии Zп = " + zzr +
+               " Ом ток однофазного короткого замыкания в конце линии Iкз < Iср = 1100 А.");
+}
+
+INSTANTIATE_TEST_SUITE_P(SectionCounts, ReportTemplateFilled, ::testing::Values(1, 3, 5),
+                         [](const ::testing::TestParamInfo<int>& count) {
+                             return "Sections" + std::to_string(count.param);
+                         });
+
+} // namespace
+} // namespace viltar
