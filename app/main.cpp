@@ -1,7 +1,15 @@
-#include <cstdio>
+#include "NumberText.h"
+#include "Startup.h"
+#include "Unit1.h"
+#include "toolkit/Application.h"
 
-int main()
+#include <memory>
+
+int main(int argc, char** argv)
 {
-    std::puts("ВИЛТАР v1.0: окна программы ещё не готовы.");
-    return 0;
+    viltar::toolkit::TApplication application(argc, argv);
+    viltar::SetDecimalSeparator(viltar::LocaleDecimalSeparator());
+    const std::unique_ptr<viltar::TForm1> mainWindow(viltar::CreateWindows());
+    mainWindow->show();
+    return viltar::toolkit::TApplication::exec();
 }

@@ -1,0 +1,35 @@
+#include "Startup.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit9.h"
+#include "toolkit/Application.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace viltar {
+
+TForm1* CreateWindows()
+{
+    QCoreApplication::setApplicationName(toolkit::ToQString(toolkit::ApplicationTitle));
+    auto mainWindow = std::make_unique<TForm1>();
+    TDialogWindows dialogs;
+    dialogs.Form2 = std::make_unique<TForm2>(*mainWindow);
+    dialogs.Form3 = std::make_unique<TForm3>(*mainWindow);
+    dialogs.Form4 = std::make_unique<TForm4>(*mainWindow);
+    dialogs.Form5 = std::make_unique<TForm5>(*mainWindow);
+    dialogs.Form6 = std::make_unique<TForm6>(*mainWindow);
+    dialogs.Form7 = std::make_unique<TForm7>(*mainWindow);
+    dialogs.Form9 = std::make_unique<TForm9>(*mainWindow);
+    mainWindow->SetDialogs(std::move(dialogs));
+    return mainWindow.release();
+}
+
+} // namespace viltar

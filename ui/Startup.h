@@ -1,0 +1,12 @@
+#pragma once
+
+namespace viltar {
+
+class TForm1;
+
+// Sets the application title and creates the eight windows in their fixed order: TForm1 (the
+// main window), TForm2, TForm3, TForm4, TForm5, TForm6, TForm7, TForm9. The main window owns
+// the other seven; the caller owns the main window, which is not shown yet.
+TForm1* CreateWindows();
+
+} // namespace viltar

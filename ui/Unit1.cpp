@@ -1,0 +1,608 @@
+#include "Unit1.h"
+
+#include "NumberText.h"
+#include "TransformerTable.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit9.h"
+#include "toolkit/Application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace viltar {
+
+using toolkit::Place;
+using toolkit::TComboBox;
+using toolkit::TEdit;
+using toolkit::TGroupBox;
+using toolkit::TLabel;
+using toolkit::ToQString;
+
+TDialogWindows::TDialogWindows() = default;
+TDialogWindows::TDialogWindows(TDialogWindows&&) noexcept = default;
+TDialogWindows& TDialogWindows::operator=(TDialogWindows&&) noexcept = default;
+TDialogWindows::~TDialogWindows() = default;
+
+namespace {
+
+constexpr int ClientWidth = 691;
+constexpr int ClientHeight = 426;
+
+// Every grid column starts at x = 80, 280, 376, 480, 592; rows at y = 24 + 32 (k - 1).
+constexpr std::array<int, 5> GridColumnX = {80, 280, 376, 480, 592};
+constexpr std::array<int, 5> GridColumnWidth = {185, 81, 81, 81, 81};
+// Cell names by row k (1..5) and column: kind, material, length, phase, neutral.
+constexpr std::array<std::array<int, 5>, SectionCount> GridCellNumbers = {{
+    {17, 18, 19, 20, 21},
+    {22, 26, 30, 34, 38},
+    {23, 27, 31, 35, 39},
+    {24, 28, 32, 36, 40},
+    {25, 29, 33, 37, 41},
+}};
+
+// Summary rows: title, then kind, material, length, phase, neutral, resistance.
+constexpr std::array<int, SectionCount> SummaryRowTitleNumbers = {61, 74, 81, 88, 95};
+// Row 1's cells alternate with the column headings; rows 2 to 5 are numbered in a run.
+constexpr std::array<std::array<int, 6>, SectionCount> SummaryCellNumbers = {{
+    {63, 65, 67, 69, 71, 73},
+    {75, 76, 77, 78, 79, 80},
+    {82, 83, 84, 85, 86, 87},
+    {89, 90, 91, 92, 93, 94},
+    {96, 97, 98, 99, 100, 101},
+}};
+constexpr std::array<int, 6> SummaryCellX = {83, 267, 347, 419, 507, 592};
+constexpr std::array<int, 6> SummaryCellWidth = {166, 62, 54, 54, 54, 73};
+// Current pairs: heading and cell x positions.
+constexpr std::array<int, SectionCount> CurrentHeadingX = {6, 142, 278, 414, 550};
+constexpr std::array<int, SectionCount> CurrentCellX = {67, 203, 339, 475, 611};
+
+QString LabelName(int number)
+{
+    return QStringLiteral("Label%1").arg(number);
+}
+
+QString SectionTitle(int k)
+{
+    return QStringLiteral("Участок %1:").arg(k);
+}
+
+// A label of fixed size, text at the top left as in the original forms.
+TLabel* MakeLabel(QWidget* parent, int number, const QString& text, QRect box, const QFont& font,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
+{
+    auto* label = new TLabel(text, parent);
+    label->setObjectName(LabelName(number));
+    label->setFont(font);
+    label->setAlignment(alignment);
+    Place(label, box.x(), box.y(), box.width(), box.height());
+    return label;
+}
+
+// A label sized to its text (headings and titles without a given size).
+TLabel* MakeAutoLabel(QWidget* parent, int number, const QString& text, QPoint position,
+                      const QFont& font)
+{
+    auto* label = new TLabel(text, parent);
+    label->setObjectName(LabelName(number));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->AutoSize();
+    label->move(position);
+    return label;
+}
+
+TLabel* MakeHeading(QWidget* parent, int number, const QString& text, QPoint position)
+{
+    TLabel* label = MakeAutoLabel(parent, number, text, position, toolkit::WindowFont());
+    toolkit::SetTextColor(label, toolkit::NavyColor());
+    return label;
+}
+
+TLabel* MakeTitle(QWidget* parent, int number, const QString& text, QPoint position)
+{
+    return MakeAutoLabel(parent, number, text, position,
+                         toolkit::WindowFont(toolkit::LargeFontPx, false, true));
+}
+
+// A summary value cell: fixed size, empty at start, on the face of its box.
+TLabel* MakeValueCell(QWidget* parent, int number, QRect box)
+{
+    return MakeLabel(parent, number, QString(), box, toolkit::CondensedWindowFont());
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, QRect box,
+                        const QFont& font)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    Place(button, box.x(), box.y(), box.width(), box.height());
+    return button;
+}
+
+TGroupBox* MakeGroupBox(QWidget* parent, const QString& name, QRect box)
+{
+    auto* group = new TGroupBox(parent);
+    group->setObjectName(name);
+    Place(group, box.x(), box.y(), box.width(), box.height());
+    return group;
+}
+
+TComboBox* MakeList(QWidget* parent, const QString& name, QPoint position,
+                    std::span<const std::string_view> entries)
+{
+    auto* list = new TComboBox(parent);
+    list->setObjectName(name);
+    list->SetItems(entries);
+    Place(list, position.x(), position.y(), 97, 21);
+    return list;
+}
+
+void SetTextIfChanged(QLabel* label, const std::string& text)
+{
+    const QString shown = ToQString(text);
+    if (label->text() != shown) {
+        label->setText(shown);
+    }
+}
+
+void SetTextIfChanged(QLineEdit* edit, const std::string& text)
+{
+    const QString shown = ToQString(text);
+    if (edit->text() != shown) {
+        edit->setText(shown);
+    }
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(ToQString(toolkit::ApplicationTitle));
+    setFont(toolkit::WindowFont());
+    setFixedSize(ClientWidth, ClientHeight);
+
+    CreateInputPage();
+    CreateSummaryPage();
+    ConnectHandlers();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+    }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateInputPage()
+{
+    const QFont base = toolkit::WindowFont();
+    const QFont large = toolkit::WindowFont(toolkit::LargeFontPx);
+    const QFont largeUnderlined = toolkit::WindowFont(toolkit::LargeFontPx, false, true);
+    const QFont largeBold = toolkit::WindowFont(toolkit::LargeFontPx, true);
+
+    GroupBox1 = MakeGroupBox(this, QStringLiteral("GroupBox1"), {2, 24, 687, 57});
+    MakeLabel(GroupBox1, 1, QStringLiteral("Выбор трансформатора:"), {6, 24, 161, 16},
+              largeUnderlined);
+    MakeLabel(GroupBox1, 2, QStringLiteral("Мощность, кВ*А"), {184, 8, 83, 13}, base);
+    ComboBox1 = MakeList(GroupBox1, QStringLiteral("ComboBox1"), {176, 24}, PowerEntries);
+    MakeLabel(GroupBox1, 3, QStringLiteral("Первичное напряжение, кВ"), {312, 8, 139, 13}, base);
+    ComboBox3 = MakeList(GroupBox1, QStringLiteral("ComboBox3"), {328, 24}, VoltageClassEntries);
+    MakeLabel(GroupBox1, 4, QStringLiteral("Схема соединения трансформатора"), {480, 8, 184, 13},
+              base);
+    ComboBox4 = MakeList(GroupBox1, QStringLiteral("ComboBox4"), {528, 24}, SchemeEntries);
+
+    GroupBox2 = MakeGroupBox(this, QStringLiteral("GroupBox2"), {2, 78, 687, 347});
+    for (int k = 1; k <= SectionCount; ++k) {
+        TLabel* link = MakeLabel(GroupBox2, 4 + k, SectionTitle(k), {6, 26 + 32 * (k - 1), 67, 16},
+                                 largeUnderlined);
+        link->SetHandPointer(true);
+        link->setEnabled(k == 1);
+        sectionLinks_[static_cast<std::size_t>(k - 1)] = link;
+    }
+    MakeLabel(GroupBox2, 10, QStringLiteral("Тип проводника"), {136, 8, 82, 13}, base);
+    MakeLabel(GroupBox2, 14, QStringLiteral("Материал"), {296, 8, 50, 13}, base);
+    MakeLabel(GroupBox2, 12, QStringLiteral("Длина, м"), {392, 8, 47, 13}, base);
+    MakeLabel(GroupBox2, 11, QStringLiteral("Сечение фазы,мм2"), {472, 8, 98, 13}, base);
+    MakeLabel(GroupBox2, 13, QStringLiteral("Сечение нуля,мм2"), {584, 8, 93, 13}, base);
+    for (std::size_t row = 0; row < SectionCount; ++row) {
+        for (std::size_t column = 0; column < 5; ++column) {
+            const QRect box(GridColumnX[column], 24 + 32 * static_cast<int>(row),
+                            GridColumnWidth[column], 25);
+            TLabel* cell = MakeLabel(GroupBox2, GridCellNumbers[row][column], QString(), box, base,
+                                     Qt::AlignCenter);
+            toolkit::SetBackgroundColor(cell, toolkit::ScrollBarColor());
+            gridCells_[row][column] = cell;
+        }
+    }
+    MakeLabel(GroupBox2, 48, QStringLiteral("Сопротивление дуги и контактов, мОм"),
+              {6, 186, 253, 16}, largeUnderlined);
+    Edit1 = new TEdit(GroupBox2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Place(Edit1, 280, 184, 81, 21);
+    MakeLabel(GroupBox2, 49, QStringLiteral("Выбор аппарата защиты"), {6, 218, 160, 16},
+              largeUnderlined);
+    Button4 = MakeButton(GroupBox2, QStringLiteral("Button4"), QStringLiteral("Выбрать"),
+                         {280, 216, 81, 25}, base);
+    Edit2 = new TEdit(GroupBox2);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setFont(largeBold);
+    Edit2->setEnabled(false);
+    Place(Edit2, 136, 248, 385, 24);
+    Edit3 = new TEdit(GroupBox2);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setFont(largeBold);
+    Edit3->setEnabled(false);
+    Place(Edit3, 8, 280, 665, 24);
+    Button3 = MakeButton(GroupBox2, QStringLiteral("Button3"), QStringLiteral("Расчёт"),
+                         {288, 314, 75, 25}, large);
+    Button3->setEnabled(false);
+    Button1 = MakeButton(GroupBox2, QStringLiteral("Button1"), QStringLiteral("Отчёт"),
+                         {376, 314, 75, 25}, large);
+    Button1->setEnabled(false);
+}
+
+void TForm1::CreateSummaryPage()
+{
+    const QFont large = toolkit::WindowFont(toolkit::LargeFontPx);
+
+    GroupBox3 = MakeGroupBox(this, QStringLiteral("GroupBox3"), {2, 24, 687, 401});
+    GroupBox3->hide();
+
+    TGroupBox* transformer = MakeGroupBox(GroupBox3, QStringLiteral("GroupBox4"), {0, 0, 687, 57});
+    MakeTitle(transformer, 52, QStringLiteral("Трансформатор:"), {286, 8});
+    MakeHeading(transformer, 53, QStringLiteral("Мощность -"), {16, 36});
+    Label54 = MakeValueCell(transformer, 54, {83, 36, 85, 13});
+    MakeHeading(transformer, 55, QStringLiteral("Первичное напряжение -"), {144, 36});
+    Label56 = MakeValueCell(transformer, 56, {275, 36, 54, 13});
+    MakeHeading(transformer, 57, QStringLiteral("Схема соединения -"), {328, 36});
+    Label58 = MakeValueCell(transformer, 58, {435, 36, 54, 13});
+    MakeHeading(transformer, 59, QStringLiteral("Сопротивление zт/3 -"), {480, 36});
+    Label60 = MakeValueCell(transformer, 60, {595, 36, 70, 13});
+
+    MakeTitle(GroupBox3, 102, QStringLiteral("Линия:"), {318, 62});
+    MakeHeading(GroupBox3, 62, QStringLiteral("Тип проводника"), {128, 80});
+    MakeHeading(GroupBox3, 64, QStringLiteral("Материал"), {272, 80});
+    MakeHeading(GroupBox3, 66, QStringLiteral("Длинна"), {352, 80});
+    MakeHeading(GroupBox3, 68, QStringLiteral("Сечение фазы"), {408, 80});
+    MakeHeading(GroupBox3, 70, QStringLiteral("Сечение нуля"), {496, 80});
+    MakeHeading(GroupBox3, 72, QStringLiteral("Сопротивление rф-н"), {576, 80});
+    for (std::size_t row = 0; row < SectionCount; ++row) {
+        const int offset = 24 * static_cast<int>(row);
+        TLabel* title = MakeTitle(GroupBox3, SummaryRowTitleNumbers[row],
+                                  SectionTitle(static_cast<int>(row) + 1), {6, 94 + offset});
+        summaryRowTitles_[row] = title;
+        for (std::size_t column = 0; column < 6; ++column) {
+            TLabel* cell =
+                MakeValueCell(GroupBox3, SummaryCellNumbers[row][column],
+                              {SummaryCellX[column], 96 + offset, SummaryCellWidth[column], 13});
+            summaryCells_[row][column] = cell;
+            cell->setVisible(row == 0);
+        }
+        title->setVisible(row == 0);
+    }
+
+    TGroupBox* currents = MakeGroupBox(GroupBox3, QStringLiteral("GroupBox6"), {0, 221, 687, 57});
+    MakeTitle(currents, 104, QStringLiteral("Токи короткого замыкания:"), {254, 9});
+    for (std::size_t k = 0; k < SectionCount; ++k) {
+        const int number = 105 + 2 * static_cast<int>(k);
+        TLabel* heading = MakeHeading(currents, number, SectionTitle(static_cast<int>(k) + 1),
+                                      {CurrentHeadingX[k], 36});
+        TLabel* cell = MakeValueCell(currents, number + 1, {CurrentCellX[k], 36, 62, 13});
+        heading->setVisible(k == 0);
+        cell->setVisible(k == 0);
+        currentHeadings_[k] = heading;
+        currentCells_[k] = cell;
+    }
+
+    TGroupBox* device = MakeGroupBox(GroupBox3, QStringLiteral("GroupBox5"), {0, 272, 687, 57});
+    MakeTitle(device, 103, QStringLiteral("Аппарат защиты:"), {286, 9});
+    MakeHeading(device, 118, QStringLiteral("Тип аппарата:"), {8, 36});
+    Label119 = MakeValueCell(device, 119, {83, 36, 94, 13});
+    MakeHeading(device, 120, QStringLiteral("Номинальный ток:"), {200, 36});
+    Label121 = MakeValueCell(device, 121, {299, 36, 62, 13});
+    MakeHeading(device, 122, QStringLiteral("Ток срабатывания аппарата защиты:"), {384, 36});
+    Label123 = MakeValueCell(device, 123, {579, 36, 62, 13});
+
+    Button2 = MakeButton(GroupBox3, QStringLiteral("Button2"), QStringLiteral("<<Назад"),
+                         {288, 368, 75, 25}, large);
+    Button5 = MakeButton(GroupBox3, QStringLiteral("Button5"), QStringLiteral("Выход"),
+                         {376, 368, 75, 25}, large);
+    Button6 = MakeButton(GroupBox3, QStringLiteral("Button6"), QStringLiteral("Отчёт в Word"),
+                         {464, 368, 97, 25}, large);
+}
+
+void TForm1::ConnectHandlers()
+{
+    using toolkit::ConnectHandler;
+    ConnectHandler(ComboBox1, &TComboBox::CloseUp, this, &TForm1::ComboBox1CloseUp);
+    ConnectHandler(ComboBox3, &TComboBox::CloseUp, this, &TForm1::ComboBox3CloseUp);
+    ConnectHandler(ComboBox4, &TComboBox::CloseUp, this, &TForm1::ComboBox4CloseUp);
+    ConnectHandler(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
+    ConnectHandler(ComboBox3, &QComboBox::editTextChanged, this, &TForm1::ComboBox3Change);
+    ConnectHandler(ComboBox4, &QComboBox::editTextChanged, this, &TForm1::ComboBox4Change);
+    ConnectHandler(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    ConnectHandler(Edit2, &QLineEdit::textEdited, this, &TForm1::Edit2Change);
+    ConnectHandler(Edit3, &QLineEdit::textEdited, this, &TForm1::Edit3Change);
+    ConnectHandler(sectionLinks_[0], &TLabel::Click, this, &TForm1::Label5Click);
+    ConnectHandler(sectionLinks_[1], &TLabel::Click, this, &TForm1::Label6Click);
+    ConnectHandler(sectionLinks_[2], &TLabel::Click, this, &TForm1::Label7Click);
+    ConnectHandler(sectionLinks_[3], &TLabel::Click, this, &TForm1::Label8Click);
+    ConnectHandler(sectionLinks_[4], &TLabel::Click, this, &TForm1::Label9Click);
+    ConnectHandler(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    ConnectHandler(Edit1, &TEdit::KeyPress, this, &TForm1::Edit1KeyPress);
+    ConnectHandler(GroupBox2, &TGroupBox::MouseMove, this, &TForm1::GroupBox2MouseMove);
+    ConnectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ConnectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    ConnectHandler(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    ConnectHandler(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+}
+
+void TForm1::SetDialogs(TDialogWindows dialogs)
+{
+    dialogs_ = std::move(dialogs);
+}
+
+void TForm1::ShowSections()
+{
+    for (std::size_t row = 0; row < SectionCount; ++row) {
+        const TLineSection& section = circuit_.Sections[row];
+        const std::array<const std::string*, 5> texts = {
+            &section.KindText, &section.MaterialText, &section.LengthText,
+            &section.PhaseCrossSectionText, &section.NeutralCrossSectionText};
+        for (std::size_t column = 0; column < texts.size(); ++column) {
+            SetTextIfChanged(gridCells_[row][column], *texts[column]);
+        }
+    }
+}
+
+void TForm1::ShowDeviceRow()
+{
+    const TProtectiveDevice& device = circuit_.Device;
+    SetTextIfChanged(Label119, device.KindText + " ;");
+    SetTextIfChanged(Label121, device.RatedCurrentText + " A;");
+    SetTextIfChanged(Label123, device.OperatingCurrentText + " A;");
+}
+
+void TForm1::ShowRecord()
+{
+    ShowSections();
+    SetTextIfChanged(Edit2, circuit_.Result.CurrentLine);
+    SetTextIfChanged(Edit3, circuit_.Result.VerdictLine);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The program ends with its main window; no dialog stays open behind it.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible()) {
+            window->close();
+        }
+    }
+    event->accept();
+}
+
+void TForm1::ComboBox1CloseUp()
+{
+    SelectPowerEntry(circuit_.Transformer, ComboBox1->ItemIndex());
+}
+
+void TForm1::ComboBox3CloseUp()
+{
+    SelectVoltageClassEntry(circuit_.Transformer, ComboBox3->ItemIndex());
+}
+
+void TForm1::ComboBox4CloseUp()
+{
+    SelectSchemeEntry(circuit_.Transformer, ComboBox4->ItemIndex());
+}
+
+void TForm1::ComboBox1Change(const QString& text)
+{
+    circuit_.Transformer.PowerText = toolkit::ToStdString(text);
+}
+
+void TForm1::ComboBox3Change(const QString& text)
+{
+    circuit_.Transformer.VoltageClassText = toolkit::ToStdString(text);
+}
+
+void TForm1::ComboBox4Change(const QString& text)
+{
+    circuit_.Transformer.SchemeText = toolkit::ToStdString(text);
+}
+
+void TForm1::Edit1Change(const QString& text)
+{
+    circuit_.ArcResistanceText = toolkit::ToStdString(text);
+}
+
+void TForm1::Edit2Change(const QString& text)
+{
+    circuit_.Result.CurrentLine = toolkit::ToStdString(text);
+}
+
+void TForm1::Edit3Change(const QString& text)
+{
+    circuit_.Result.VerdictLine = toolkit::ToStdString(text);
+}
+
+void TForm1::Label5Click()
+{
+    if (dialogs_.Form2) {
+        dialogs_.Form2->ShowDialog();
+    }
+}
+
+void TForm1::Label6Click()
+{
+    if (dialogs_.Form4) {
+        dialogs_.Form4->ShowDialog();
+    }
+}
+
+void TForm1::Label7Click()
+{
+    if (dialogs_.Form5) {
+        dialogs_.Form5->ShowDialog();
+    }
+}
+
+void TForm1::Label8Click()
+{
+    if (dialogs_.Form6) {
+        dialogs_.Form6->ShowDialog();
+    }
+}
+
+void TForm1::Label9Click()
+{
+    if (dialogs_.Form7) {
+        dialogs_.Form7->ShowDialog();
+    }
+}
+
+void TForm1::Button4Click()
+{
+    if (dialogs_.Form3) {
+        dialogs_.Form3->ShowDialog();
+    }
+}
+
+void TForm1::Edit1KeyPress(QChar& key)
+{
+    const bool digit = key >= QChar(u'0') && key <= QChar(u'9');
+    if (!digit && key != QChar(u'\b')) {
+        key = QChar();
+    }
+}
+
+void TForm1::GroupBox2MouseMove(QPoint)
+{
+    LookUpTransformer(circuit_.Transformer);
+    for (int k = 1; k < SectionCount; ++k) {
+        if (circuit_.Section(k).AreCellsFilled()) {
+            sectionLinks_[static_cast<std::size_t>(k)]->setEnabled(true);
+        }
+    }
+    if (!circuit_.Device.OperatingCurrentText.empty() && !circuit_.Transformer.PowerText.empty() &&
+        !circuit_.Transformer.SchemeText.empty() && !circuit_.Section(1).ResistanceText.empty() &&
+        !circuit_.ArcResistanceText.empty()) {
+        Button3->setEnabled(true);
+    }
+}
+
+void TForm1::Button3Click()
+{
+    // What the run wrote before it stopped shows, also when it stops with an error.
+    struct TShowRecordAtEnd
+    {
+        TForm1& window;
+        ~TShowRecordAtEnd() { window.ShowRecord(); }
+    } showRecordAtEnd{*this};
+    RunShortCircuitCalculation(circuit_, *this);
+}
+
+void TForm1::Button1Click()
+{
+    GroupBox1->hide();
+    GroupBox2->hide();
+    GroupBox3->show();
+}
+
+void TForm1::Button2Click()
+{
+    GroupBox1->show();
+    GroupBox2->show();
+    GroupBox3->hide();
+}
+
+void TForm1::Button5Click()
+{
+    close();
+}
+
+void TForm1::Button6Click()
+{}
+
+void TForm1::ShowNoTransformerData()
+{
+    ShowRecord();
+    toolkit::ShowMessage(ToQString(NoTransformerDataMessage));
+}
+
+void TForm1::EnableResultLines()
+{
+    ShowRecord();
+    Edit2->setEnabled(true);
+    Edit3->setEnabled(true);
+}
+
+void TForm1::FillSummaryRow(int k)
+{
+    const TLineSection& section = circuit_.Section(k);
+    const auto& cells = summaryCells_[static_cast<std::size_t>(k - 1)];
+    SetTextIfChanged(cells[0], section.KindText + ";");
+    SetTextIfChanged(cells[1], section.MaterialText + ";");
+    SetTextIfChanged(cells[2], section.LengthText + " м;");
+    SetTextIfChanged(cells[3], section.PhaseCrossSectionText + " мм2;");
+    SetTextIfChanged(cells[4], section.NeutralCrossSectionText + " мм2;");
+    SetTextIfChanged(cells[5], section.ResistanceText + " Ом;");
+}
+
+void TForm1::FillSummaryPage()
+{
+    ShowRecord();
+    const TTransformerChoice& transformer = circuit_.Transformer;
+    SetTextIfChanged(Label54, transformer.PowerText + " кВ*А;");
+    SetTextIfChanged(Label56, transformer.VoltageClassText + " кВ;");
+    SetTextIfChanged(Label58, transformer.SchemeText + ";");
+    SetTextIfChanged(Label60, FormatGeneral(transformer.ZtOver3Ohm) + " Ом;");
+    FillSummaryRow(1);
+    const TShortCircuitResult& result = circuit_.Result;
+    SetTextIfChanged(currentCells_[0], result.SectionEndCurrentText[0] + " A;");
+    for (int k = 2; k <= SectionCount; ++k) {
+        if (!circuit_.Section(k).IsFilled()) {
+            continue;
+        }
+        const auto row = static_cast<std::size_t>(k - 1);
+        summaryRowTitles_[row]->show();
+        for (TLabel* cell : summaryCells_[row]) {
+            cell->show();
+        }
+        currentHeadings_[row]->show();
+        currentCells_[row]->show();
+        FillSummaryRow(k);
+        const std::string& current =
+            k < SectionCount ? result.SectionEndCurrentText[row] : result.EndCurrentText;
+        SetTextIfChanged(currentCells_[row], current + " A;");
+    }
+}
+
+void TForm1::EnableReportButton()
+{
+    ShowRecord();
+    Button1->setEnabled(true);
+}
+
+void TForm1::ShowArcResistanceWarning()
+{
+    ShowRecord();
+    toolkit::ShowMessage(ToQString(ArcResistanceWarningMessage));
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace viltar

@@ -1,0 +1,147 @@
+#pragma once
+
+// The main window: the input page (transformer, line sections, arc resistance, device,
+// calculation) and the summary page, which lie on the same place.
+
+#include "CircuitData.h"
+#include "ShortCircuitCalc.h"
+#include "toolkit/Controls.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+namespace viltar {
+
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm9;
+
+// The windows the main window opens. It owns them from start-up to the end of the run.
+struct TDialogWindows
+{
+    std::unique_ptr<TForm2> Form2; // section 1
+    std::unique_ptr<TForm3> Form3; // protective device
+    std::unique_ptr<TForm4> Form4; // section 2
+    std::unique_ptr<TForm5> Form5; // section 3
+    std::unique_ptr<TForm6> Form6; // section 4
+    std::unique_ptr<TForm7> Form7; // section 5
+    std::unique_ptr<TForm9> Form9; // report progress
+
+    TDialogWindows();
+    TDialogWindows(TDialogWindows&&) noexcept;
+    TDialogWindows& operator=(TDialogWindows&&) noexcept;
+    ~TDialogWindows();
+};
+
+// The dialogs use only the three public operations below: they read and write their part of
+// the record and then ask the main window to show what they wrote.
+class TForm1 : public QWidget, private TCalculationWindow
+{
+    Q_OBJECT
+
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // The one circuit record of the run.
+    TCircuitData& CircuitData() noexcept { return circuit_; }
+    // Record → the input page's grid; called after a section dialog's OK.
+    void ShowSections();
+    // Record → the summary page's device row (type, rated current, operating current); called
+    // after the device dialog's OK.
+    void ShowDeviceRow();
+
+    // Start-up hands over the dialogs once they exist.
+    void SetDialogs(TDialogWindows dialogs);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateInputPage();
+    void CreateSummaryPage();
+    void ConnectHandlers();
+    // Record → every control that shows a text the system writes.
+    void ShowRecord();
+
+    // Handlers.
+    void ComboBox1CloseUp();
+    void ComboBox3CloseUp();
+    void ComboBox4CloseUp();
+    void ComboBox1Change(const QString& text);
+    void ComboBox3Change(const QString& text);
+    void ComboBox4Change(const QString& text);
+    void Edit1Change(const QString& text);
+    void Edit2Change(const QString& text);
+    void Edit3Change(const QString& text);
+    void Label5Click();
+    void Label6Click();
+    void Label7Click();
+    void Label8Click();
+    void Label9Click();
+    void Button4Click();
+    void Edit1KeyPress(QChar& key);
+    void GroupBox2MouseMove(QPoint position);
+    void Button3Click();
+    void Button1Click();
+    void Button2Click();
+    void Button5Click();
+    void Button6Click();
+
+    // The window's share of a calculation run.
+    void ShowNoTransformerData() override;
+    void EnableResultLines() override;
+    void FillSummaryPage() override;
+    void EnableReportButton() override;
+    void ShowArcResistanceWarning() override;
+
+    void FillSummaryRow(int k);
+
+    TCircuitData circuit_;
+
+    // Input page.
+    toolkit::TGroupBox* GroupBox1 = nullptr;
+    toolkit::TGroupBox* GroupBox2 = nullptr;
+    toolkit::TComboBox* ComboBox1 = nullptr;
+    toolkit::TComboBox* ComboBox3 = nullptr;
+    toolkit::TComboBox* ComboBox4 = nullptr;
+    std::array<toolkit::TLabel*, SectionCount> sectionLinks_{}; // Label5 … Label9
+    // [k - 1] is row k: kind, material, length, phase and neutral cross-section.
+    std::array<std::array<toolkit::TLabel*, 5>, SectionCount> gridCells_{};
+    toolkit::TEdit* Edit1 = nullptr;
+    toolkit::TEdit* Edit2 = nullptr;
+    toolkit::TEdit* Edit3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+
+    // Summary page.
+    toolkit::TGroupBox* GroupBox3 = nullptr;
+    toolkit::TLabel* Label54 = nullptr;
+    toolkit::TLabel* Label56 = nullptr;
+    toolkit::TLabel* Label58 = nullptr;
+    toolkit::TLabel* Label60 = nullptr;
+    // [k - 1] is row k: title, then kind, material, length, phase, neutral, resistance.
+    std::array<toolkit::TLabel*, SectionCount> summaryRowTitles_{};
+    std::array<std::array<toolkit::TLabel*, 6>, SectionCount> summaryCells_{};
+    // [k - 1] is pair k: heading and current cell.
+    std::array<toolkit::TLabel*, SectionCount> currentHeadings_{};
+    std::array<toolkit::TLabel*, SectionCount> currentCells_{};
+    toolkit::TLabel* Label119 = nullptr;
+    toolkit::TLabel* Label121 = nullptr;
+    toolkit::TLabel* Label123 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+
+    // Last member, so destroyed first: the dialogs go while the window is still whole.
+    TDialogWindows dialogs_;
+};
+
+} // namespace viltar
