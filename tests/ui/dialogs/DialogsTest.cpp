@@ -1,0 +1,636 @@
+#include "GuiTestSupport.h"
+
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit9.h"
+#include "toolkit/Controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace viltar::test {
+namespace {
+
+using toolkit::TBitBtn;
+using toolkit::TComboBox;
+using toolkit::TEdit;
+using toolkit::TGroupBox;
+
+// Positions in the kind list.
+constexpr int PvcCablePosition = 0;
+constexpr int PaperCablePosition = 1;
+constexpr int BareWirePosition = 2;
+constexpr int BusbarPosition = 3;
+// Positions in the two-material list.
+constexpr int AluminiumPosition = 0;
+constexpr int CopperPosition = 1;
+// Positions in the cable list.
+constexpr int Cable120 = 11;
+constexpr int Cable150 = 12;
+constexpr int Cable240 = 14;
+
+// Positions in the device dialog's lists.
+constexpr int BreakerPosition = 0;
+constexpr int FusePosition = 1;
+constexpr int Breaker16 = 9;
+constexpr int Breaker100 = 17;
+constexpr int Fuse32 = 8;
+constexpr int Safety105 = 1;
+constexpr int Safety110 = 2;
+constexpr int Safety115 = 3;
+constexpr int Release5 = 2;
+
+// All eight windows as start-up makes them, with the main window shown.
+class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main_.reset(CreateWindows());
+        ShowWindow(main_.get());
+    }
+
+    TCircuitData& Circuit() { return main_->CircuitData(); }
+    QString MainText(const char* labelName)
+    {
+        return Find<QLabel>(main_.get(), QString::fromUtf8(labelName))->text();
+    }
+
+    // Opens a dialog the way the user does, with a click on its link or button.
+    QWidget* OpenWith(const char* opener, const char* windowName)
+    {
+        Click(Find(main_.get(), QString::fromUtf8(opener)));
+        QWidget* dialog = FindWindow(QString::fromUtf8(windowName));
+        EXPECT_TRUE(dialog->isVisible()) << windowName << " did not open";
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        return dialog;
+    }
+    QWidget* OpenSection1() { return OpenWith("Label5", "TForm2"); }
+    QWidget* OpenDevice() { return OpenWith("Button4", "TForm3"); }
+
+    std::unique_ptr<TForm1> main_;
+};
+
+TComboBox* List(QWidget* dialog, const char* name)
+{
+    return Find<TComboBox>(dialog, QString::fromUtf8(name));
+}
+
+void Evaluate(QWidget* dialog, const char* panel)
+{
+    MoveOverFreeSurface(Find<TGroupBox>(dialog, QString::fromUtf8(panel)));
+}
+
+void EvaluateSection(QWidget* dialog)
+{
+    Evaluate(dialog, "GroupBox2");
+}
+
+void EvaluateDevice(QWidget* dialog)
+{
+    Evaluate(dialog, "GroupBox1");
+}
+
+TBitBtn* Ok(QWidget* dialog)
+{
+    return Find<TBitBtn>(dialog, QStringLiteral("BitBtn1"));
+}
+
+// A cable section entered through the lists and the length field, then evaluated.
+void EnterCable(QWidget* dialog, int kind, int material, const QString& length, int phase,
+                int neutral)
+{
+    ChooseEntry(List(dialog, "ComboBox5"), kind);
+    ChooseEntry(List(dialog, "ComboBox6"), material);
+    TypeText(Find(dialog, QStringLiteral("Edit1")), length);
+    ChooseEntry(List(dialog, "ComboBox8"), phase);
+    ChooseEntry(List(dialog, "ComboBox9"), neutral);
+    EvaluateSection(dialog);
+}
+
+void Confirm(QWidget* dialog)
+{
+    ASSERT_TRUE(Ok(dialog)->isEnabled());
+    ExpectNoMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+void ClearText(QWidget* field)
+{
+    PressKey(field, Qt::Key_A, Qt::ControlModifier);
+    PressKey(field, Qt::Key_Backspace);
+}
+
+TEST_F(DialogTest, SectionDialogOkShowsTheSectionInTheMainWindowGrid)
+{
+    QWidget* dialog = OpenSection1();
+    EXPECT_EQ(dialog->windowTitle(), "Выбор параметров первого участка цепи");
+    EXPECT_LE(
+        (dialog->frameGeometry().center() - main_->frameGeometry().center()).manhattanLength(), 1);
+    EXPECT_FALSE(Ok(dialog)->isEnabled());
+    EnterCable(dialog, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
+    Confirm(dialog);
+
+    EXPECT_EQ(MainText("Label17"), "Кабель с ПВХ изоляцией");
+    EXPECT_EQ(MainText("Label18"), "Алюминий");
+    EXPECT_EQ(MainText("Label19"), "100");
+    EXPECT_EQ(MainText("Label20"), "120");
+    EXPECT_EQ(MainText("Label21"), "120");
+    const TLineSection& section = Circuit().Section(1);
+    EXPECT_EQ(section.PhaseResistanceText, "0,0253");
+    EXPECT_EQ(section.NeutralResistanceText, "0,0253");
+    EXPECT_EQ(section.ResistanceText, "0,0506");
+    EXPECT_EQ(section.KindCodeText, "1");
+    EXPECT_EQ(section.MaterialCodeText, "1");
+}
+
+TEST_F(DialogTest, SwitchingInsulationKeepsTheCrossSectionsAndTakesTheOtherTable)
+{
+    QWidget* dialog = OpenSection1();
+    EnterCable(dialog, PvcCablePosition, AluminiumPosition, "1000", Cable120, Cable240);
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Section(1).PhaseResistanceText, "0,253");
+    EXPECT_EQ(Circuit().Section(1).NeutralResistanceText, "0,125");
+
+    dialog = OpenSection1();
+    ChooseEntry(List(dialog, "ComboBox5"), PaperCablePosition);
+    EvaluateSection(dialog);
+    EXPECT_EQ(List(dialog, "ComboBox8")->currentText(), "120");
+    EXPECT_EQ(List(dialog, "ComboBox9")->currentText(), "240");
+    Confirm(dialog);
+    const TLineSection& section = Circuit().Section(1);
+    EXPECT_EQ(section.KindText, "Кабель с бумажной изоляцией");
+    EXPECT_EQ(section.PhaseCrossSectionText, "120");
+    EXPECT_EQ(section.PhaseResistanceText, "0,324");
+    EXPECT_EQ(section.NeutralResistanceText, "0,16");
+    EXPECT_EQ(section.KindCodeText, "2");
+}
+
+TEST_F(DialogTest, BusbarWithNoSizeChosenKeepsTheCableValues)
+{
+    QWidget* dialog = OpenSection1();
+    EnterCable(dialog, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
+    ChooseEntry(List(dialog, "ComboBox5"), BusbarPosition);
+    EvaluateSection(dialog);
+
+    for (const char* cableList : {"ComboBox8", "ComboBox9"}) {
+        EXPECT_FALSE(List(dialog, cableList)->isVisible()) << cableList;
+    }
+    // Each busbar list lies where its cable list was.
+    for (const auto& [busbarList, cableList] :
+         {std::pair{"ComboBox12", "ComboBox8"}, std::pair{"ComboBox13", "ComboBox9"}}) {
+        EXPECT_TRUE(List(dialog, busbarList)->isVisible()) << busbarList;
+        EXPECT_EQ(List(dialog, busbarList)->currentText(), "") << busbarList;
+        EXPECT_EQ(List(dialog, busbarList)->geometry(), List(dialog, cableList)->geometry());
+    }
+    Confirm(dialog);
+    const TLineSection& section = Circuit().Section(1);
+    EXPECT_EQ(section.KindText, "Шина");
+    EXPECT_EQ(section.PhaseCrossSectionText, "");
+    EXPECT_EQ(section.NeutralCrossSectionText, "");
+    EXPECT_EQ(section.PhaseResistanceText, "0,0253");
+    EXPECT_EQ(section.ResistanceText, "0,0506");
+    EXPECT_EQ(section.KindCodeText, "4");
+}
+
+TEST_F(DialogTest, BareWireTakesItsMaterialFromTheAluminiumOnlyList)
+{
+    QWidget* dialog = OpenSection1();
+    EnterCable(dialog, PvcCablePosition, CopperPosition, "100", Cable120, Cable120);
+    ChooseEntry(List(dialog, "ComboBox5"), BareWirePosition);
+    EvaluateSection(dialog);
+    TComboBox* twoMaterials = List(dialog, "ComboBox6");
+    TComboBox* aluminiumOnly = List(dialog, "ComboBox7");
+    EXPECT_FALSE(twoMaterials->isVisible());
+    EXPECT_EQ(twoMaterials->currentText(), "Медь");
+    ASSERT_TRUE(aluminiumOnly->isVisible());
+    EXPECT_EQ(aluminiumOnly->geometry(), twoMaterials->geometry());
+
+    ChooseEntry(aluminiumOnly, 0);
+    ChooseEntry(List(dialog, "ComboBox10"), 0);
+    ChooseEntry(List(dialog, "ComboBox11"), 0);
+    EvaluateSection(dialog);
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Section(1).MaterialText, "Алюминий");
+    EXPECT_EQ(Circuit().Section(1).MaterialCodeText, "1");
+    EXPECT_EQ(Circuit().Section(1).KindCodeText, "3");
+    EXPECT_EQ(Circuit().Section(1).PhaseCrossSectionText, "16");
+
+    // Back on a cable, the two-material list counts again.
+    dialog = OpenSection1();
+    ChooseEntry(List(dialog, "ComboBox5"), PvcCablePosition);
+    EvaluateSection(dialog);
+    EXPECT_TRUE(twoMaterials->isVisible());
+    EXPECT_FALSE(aluminiumOnly->isVisible());
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Section(1).MaterialText, "Медь");
+    EXPECT_EQ(Circuit().Section(1).MaterialCodeText, "2");
+    EXPECT_EQ(Circuit().Section(1).PhaseCrossSectionText, "120");
+}
+
+TEST_F(DialogTest, KeyboardChangesWaitForThePointerOverTheFreeSurface)
+{
+    QWidget* dialog = OpenSection1();
+    TComboBox* kinds = List(dialog, "ComboBox5");
+    TypeText(Find(dialog, QStringLiteral("Edit1")), "100");
+    PressKey(kinds, Qt::Key_Down);
+    EXPECT_EQ(kinds->currentText(), "Кабель с ПВХ изоляцией");
+    EXPECT_FALSE(Ok(dialog)->isEnabled());
+    MoveOver(kinds);
+    MoveOver(Find(dialog, QStringLiteral("Label10")));
+    EXPECT_FALSE(Ok(dialog)->isEnabled()) << "movement over controls must not evaluate";
+    EvaluateSection(dialog);
+    EXPECT_TRUE(Ok(dialog)->isEnabled());
+
+    // A cross-section changed by keyboard and confirmed with Enter (OK is the default button)
+    // is written as text, while the resistances are those of the last evaluation.
+    ChooseEntry(List(dialog, "ComboBox6"), AluminiumPosition);
+    ChooseEntry(List(dialog, "ComboBox8"), Cable120);
+    ChooseEntry(List(dialog, "ComboBox9"), Cable120);
+    EvaluateSection(dialog);
+    TComboBox* phase = List(dialog, "ComboBox8");
+    PressKey(phase, Qt::Key_Down);
+    EXPECT_EQ(phase->ItemIndex(), Cable150);
+    ExpectNoMessageBox([&] { PressKey(phase, Qt::Key_Return); });
+    EXPECT_FALSE(dialog->isVisible()) << "Enter did not confirm the dialog";
+    EXPECT_EQ(Circuit().Section(1).PhaseCrossSectionText, "150");
+    EXPECT_EQ(Circuit().Section(1).PhaseResistanceText, "0,0253");
+}
+
+TEST_F(DialogTest, TypedKindEnablesOkButSetsNoCode)
+{
+    QWidget* dialog = OpenSection1();
+    TypeText(List(dialog, "ComboBox5"), "Кабель");
+    TypeText(Find(dialog, QStringLiteral("Edit1")), "50");
+    EvaluateSection(dialog);
+    ASSERT_TRUE(Ok(dialog)->isEnabled());
+    // With no kind code the cable lists stay as they were.
+    EXPECT_TRUE(List(dialog, "ComboBox8")->isVisible());
+    Confirm(dialog);
+    const TLineSection& section = Circuit().Section(1);
+    EXPECT_EQ(section.KindText, "Кабель");
+    EXPECT_EQ(section.KindCodeText, "0");
+    EXPECT_EQ(section.MaterialCodeText, "0");
+    EXPECT_EQ(section.ResistanceText, "0");
+    EXPECT_EQ(MainText("Label17"), "Кабель");
+}
+
+// A length that does not parse: the five visible texts reach the grid, the hidden ones keep
+// their values, the error is reported and the dialog stays open for a correction.
+TEST_F(DialogTest, UnparsableLengthReportsTheErrorAndKeepsTheDialogOpen)
+{
+    struct
+    {
+        const char* Length;
+    } const cases[] = {{""}, {"12.5"}};
+    const char* const section1Cells[] = {"Label17", "Label18", "Label19", "Label20", "Label21"};
+    QWidget* dialog = OpenSection1();
+    EnterCable(dialog, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable240);
+    auto* length = Find<TEdit>(dialog, QStringLiteral("Edit1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Length);
+        ClearText(length);
+        TypeText(length, QString::fromUtf8(c.Length));
+        // The grid shows the new texts already while the error is on screen.
+        QStringList gridWhileShown;
+        const TMessageBoxSeen box =
+            ExpectOneMessageBox([&] { Click(Ok(dialog)); },
+                                [&](const QMessageBox&) {
+                                    for (const char* cell : section1Cells) {
+                                        gridWhileShown.append(MainText(cell));
+                                    }
+                                });
+        EXPECT_EQ(box.Icon, QMessageBox::Critical);
+        EXPECT_TRUE(box.Text.contains(QString::fromUtf8(c.Length))) << box.Text.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(gridWhileShown, (QStringList{"Кабель с ПВХ изоляцией", "Алюминий",
+                                               QString::fromUtf8(c.Length), "120", "240"}));
+        EXPECT_EQ(Circuit().Section(1).ResistanceText, "");
+        EXPECT_EQ(Circuit().Section(1).KindCodeText, "");
+    }
+
+    ClearText(length);
+    TypeText(length, "100");
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0378");
+    EXPECT_EQ(Circuit().Section(1).KindCodeText, "1");
+}
+
+TEST_F(DialogTest, TwoOpenSectionDialogsAreIndependent)
+{
+    QWidget* first = OpenSection1();
+    EnterCable(first, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
+    Confirm(first);
+    MoveOverFreeSurface(Find<TGroupBox>(main_.get(), QStringLiteral("GroupBox2")));
+    QWidget* second = OpenWith("Label6", "TForm4");
+    EXPECT_EQ(second->windowTitle(), "Выбор параметров второго участка цепи");
+    first = OpenSection1();
+    ASSERT_TRUE(second->isVisible());
+
+    EnterCable(second, PaperCablePosition, CopperPosition, "250", Cable240, Cable120);
+    ChooseEntry(List(first, "ComboBox5"), BusbarPosition);
+    Confirm(second);
+    EXPECT_TRUE(first->isVisible());
+    const TLineSection& section2 = Circuit().Section(2);
+    EXPECT_EQ(section2.PhaseResistanceText, "0,02375");
+    EXPECT_EQ(section2.NeutralResistanceText, "0,04775");
+    EXPECT_EQ(section2.ResistanceText, "0,0715");
+    EXPECT_EQ(MainText("Label22"), "Кабель с бумажной изоляцией");
+    EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0506");
+
+    // The first dialog still has its own codes and values: the busbar choice was never
+    // evaluated.
+    Confirm(first);
+    EXPECT_EQ(Circuit().Section(1).KindText, "Шина");
+    EXPECT_EQ(Circuit().Section(1).KindCodeText, "1");
+    EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0506");
+    EXPECT_EQ(section2.ResistanceText, "0,0715");
+}
+
+// Hidden lists are skipped; in the dialog of section 1 the aluminium-only list comes last.
+TEST_F(DialogTest, TabOrderOfTheSectionDialogs)
+{
+    struct
+    {
+        const char* Opener;
+        const char* Window;
+        std::vector<QString> Order;
+    } const cases[] = {
+        {"Label5",
+         "TForm2",
+         {"ComboBox5", "Edit1", "ComboBox10", "ComboBox11", "BitBtn1", "ComboBox7"}},
+        {"Label6",
+         "TForm4",
+         {"ComboBox5", "Edit1", "ComboBox7", "ComboBox10", "ComboBox11", "BitBtn1"}},
+    };
+    // Section 2's link needs section 1 in the grid.
+    QWidget* first = OpenSection1();
+    EnterCable(first, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
+    Confirm(first);
+    MoveOverFreeSurface(Find<TGroupBox>(main_.get(), QStringLiteral("GroupBox2")));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Window);
+        QWidget* dialog = OpenWith(c.Opener, c.Window);
+        ShowWindow(dialog);
+        ChooseEntry(List(dialog, "ComboBox5"), BareWirePosition);
+        TypeText(Find(dialog, QStringLiteral("Edit1")), "10");
+        EvaluateSection(dialog);
+        List(dialog, "ComboBox5")->setFocus(Qt::TabFocusReason);
+        std::vector<QString> order;
+        for (std::size_t i = 0; i < c.Order.size(); ++i) {
+            QWidget* focused = dialog->focusWidget();
+            while (focused != nullptr && focused->objectName().isEmpty()) {
+                focused = focused->parentWidget();
+            }
+            order.push_back(focused != nullptr ? focused->objectName() : QString());
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, c.Order);
+    }
+}
+
+TEST_F(DialogTest, SectionDialogsStartAsTheirLayoutSays)
+{
+    const char* const windows[] = {"TForm2", "TForm4", "TForm5", "TForm6", "TForm7"};
+    for (const char* name : windows) {
+        SCOPED_TRACE(name);
+        QWidget* dialog = FindWindow(QString::fromUtf8(name));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->size(), QSize(675, 130));
+        EXPECT_FALSE(Ok(dialog)->isEnabled());
+        for (const char* shown : {"ComboBox5", "ComboBox6", "ComboBox8", "ComboBox9"}) {
+            EXPECT_FALSE(List(dialog, shown)->isHidden()) << shown;
+            EXPECT_EQ(List(dialog, shown)->currentText(), "") << shown;
+            EXPECT_EQ(List(dialog, shown)->ItemIndex(), -1) << shown;
+        }
+        for (const char* hidden :
+             {"ComboBox7", "ComboBox10", "ComboBox11", "ComboBox12", "ComboBox13"}) {
+            EXPECT_TRUE(List(dialog, hidden)->isHidden()) << hidden;
+        }
+        EXPECT_EQ(List(dialog, "ComboBox5")->count(), 4);
+        EXPECT_EQ(List(dialog, "ComboBox12")->itemText(0), "25х3");
+        EXPECT_EQ(Find<TEdit>(dialog, QStringLiteral("Edit1"))->text(), "");
+    }
+}
+
+// Every caption fits its box in the font the dialogs are drawn with.
+TEST_F(DialogTest, DialogCaptionsAreNotClipped)
+{
+    const char* const windows[] = {"TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm7"};
+    for (const char* name : windows) {
+        QWidget* dialog = FindWindow(QString::fromUtf8(name));
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+                << name << "." << label->objectName().toStdString();
+            EXPECT_LE(QFontMetrics(label->font()).height(), label->height())
+                << name << "." << label->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(DialogTest, FuseAndBreakerSwapTheirListsAtTheSamePlace)
+{
+    QWidget* dialog = OpenDevice();
+    EXPECT_EQ(dialog->windowTitle(), "Выбор аппарата защиты");
+    EXPECT_EQ(dialog->size(), QSize(557, 186));
+    TComboBox* breakers = List(dialog, "ComboBox5");
+    TComboBox* fuses = List(dialog, "ComboBox2");
+    EXPECT_TRUE(breakers->isVisible());
+    EXPECT_FALSE(fuses->isVisible());
+    EXPECT_EQ(fuses->geometry(), breakers->geometry());
+    const char* const releaseControls[] = {"ComboBox4", "CheckBox1", "Label3", "Label4", "Label6"};
+
+    ChooseEntry(List(dialog, "ComboBox1"), BreakerPosition);
+    ChooseEntry(breakers, Breaker16);
+    ChooseEntry(List(dialog, "ComboBox3"), Safety110);
+    ChooseEntry(List(dialog, "ComboBox4"), Release5);
+    EvaluateDevice(dialog);
+
+    ChooseEntry(List(dialog, "ComboBox1"), FusePosition);
+    EvaluateDevice(dialog);
+    EXPECT_FALSE(breakers->isVisible());
+    EXPECT_TRUE(fuses->isVisible());
+    for (const char* name : releaseControls) {
+        EXPECT_FALSE(Find(dialog, QString::fromUtf8(name))->isEnabled()) << name;
+    }
+    ChooseEntry(fuses, Fuse32);
+    EvaluateDevice(dialog);
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Device.RatedCurrentText, "31,5");
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "34,65");
+    EXPECT_EQ(Circuit().Device.ReleaseFactorText, "5");
+
+    dialog = OpenDevice();
+    ChooseEntry(List(dialog, "ComboBox1"), BreakerPosition);
+    EvaluateDevice(dialog);
+    EXPECT_TRUE(breakers->isVisible());
+    EXPECT_FALSE(fuses->isVisible());
+    EXPECT_EQ(breakers->currentText(), "16");
+    for (const char* name : releaseControls) {
+        EXPECT_TRUE(Find(dialog, QString::fromUtf8(name))->isEnabled()) << name;
+    }
+    Confirm(dialog);
+    const TProtectiveDevice& device = Circuit().Device;
+    EXPECT_EQ(device.KindText, "Автомат. выкл.");
+    EXPECT_EQ(device.RatedCurrentText, "16");
+    EXPECT_EQ(device.OperatingCurrentText, "88");
+    EXPECT_EQ(device.SafetyFactorText, "1,1");
+    EXPECT_EQ(MainText("Label119"), "Автомат. выкл. ;");
+    EXPECT_EQ(MainText("Label121"), "16 A;");
+    EXPECT_EQ(MainText("Label123"), "88 A;");
+}
+
+// OK becomes usable only at a refresh, and uses the rating of the last refresh.
+TEST_F(DialogTest, DeviceOkWaitsForARefreshAndUsesItsRating)
+{
+    QWidget* dialog = OpenDevice();
+    ChooseEntry(List(dialog, "ComboBox1"), BreakerPosition);
+    ChooseEntry(List(dialog, "ComboBox3"), Safety115);
+    EXPECT_FALSE(Ok(dialog)->isEnabled());
+    MoveOver(List(dialog, "ComboBox1"));
+    EXPECT_FALSE(Ok(dialog)->isEnabled());
+    EvaluateDevice(dialog);
+    EXPECT_TRUE(Ok(dialog)->isEnabled());
+
+    ChooseEntry(List(dialog, "ComboBox5"), Breaker100);
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Device.RatedCurrentText, "0");
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "0");
+
+    // Ticking the box makes the release factor 1 at the next refresh.
+    dialog = OpenDevice();
+    Click(Find(dialog, QStringLiteral("CheckBox1")));
+    EXPECT_TRUE(List(dialog, "ComboBox4")->isEnabled());
+    EvaluateDevice(dialog);
+    EXPECT_FALSE(List(dialog, "ComboBox4")->isEnabled());
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Device.RatedCurrentText, "100");
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "115");
+    EXPECT_EQ(Circuit().Device.ReleaseFactorText, "1");
+}
+
+TEST_F(DialogTest, DeviceCloseBoxWritesNothingAndKeepsTheChoices)
+{
+    QWidget* dialog = OpenDevice();
+    ChooseEntry(List(dialog, "ComboBox1"), FusePosition);
+    ChooseEntry(List(dialog, "ComboBox3"), Safety105);
+    EvaluateDevice(dialog);
+    ChooseEntry(List(dialog, "ComboBox2"), Fuse32);
+    EvaluateDevice(dialog);
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "");
+    EXPECT_EQ(Circuit().Device.KindText, "");
+    EXPECT_EQ(MainText("Label123"), "");
+
+    dialog = OpenDevice();
+    EXPECT_EQ(List(dialog, "ComboBox2")->currentText(), "32");
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "33,075");
+    EXPECT_EQ(Circuit().Device.KindText, "Предохранитель");
+}
+
+TEST_F(DialogTest, TypedDeviceKindIsPublishedWithoutAKind)
+{
+    QWidget* dialog = OpenDevice();
+    TypeText(List(dialog, "ComboBox1"), "Автомат");
+    TypeText(List(dialog, "ComboBox3"), "1.1");
+    EvaluateDevice(dialog);
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Device.KindText, "Автомат");
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "0");
+    EXPECT_EQ(Circuit().Device.SafetyFactorText, "0");
+    EXPECT_EQ(MainText("Label119"), "Автомат ;");
+}
+
+TEST_F(DialogTest, ProgressWindowRunsFromZeroToTheEnd)
+{
+    auto* progress = qobject_cast<TForm9*>(FindWindow(QStringLiteral("TForm9")));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(progress->windowTitle(), "Генерация отчёта");
+    EXPECT_EQ(progress->size(), QSize(299, 89));
+    for (int run = 0; run < 2; ++run) {
+        progress->Start();
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_EQ(progress->Position(), 0);
+        for (int step = 0; step < 11; ++step) {
+            progress->Advance(3);
+        }
+        EXPECT_EQ(progress->Position(), 33);
+        EXPECT_EQ(Find<QProgressBar>(progress, QStringLiteral("ProgressBar1"))->value(), 33);
+        progress->Advance(80);
+        EXPECT_EQ(progress->Position(), 100);
+        progress->Finish();
+        EXPECT_FALSE(progress->isVisible());
+    }
+}
+
+// Pictures of the dialogs for a person to look at.
+TEST_F(DialogTest, ScreenshotsOfTheDialogs)
+{
+    struct
+    {
+        int Kind;
+        const char* Material;
+        int Phase;
+        int Neutral;
+        const char* File;
+    } const sections[] = {
+        {PvcCablePosition, "ComboBox6", Cable240, Cable120, "section-dialog-pvc-cable.png"},
+        {PaperCablePosition, "ComboBox6", Cable150, Cable120, "section-dialog-paper-cable.png"},
+        {BareWirePosition, "ComboBox7", 7, 5, "section-dialog-bare-wire.png"},
+        {BusbarPosition, "ComboBox6", 15, 13, "section-dialog-busbar.png"},
+    };
+    QWidget* dialog = OpenSection1();
+    for (const auto& s : sections) {
+        ChooseEntry(List(dialog, "ComboBox5"), s.Kind);
+        EvaluateSection(dialog);
+        ChooseEntry(List(dialog, s.Material), 0);
+        ClearText(Find(dialog, QStringLiteral("Edit1")));
+        TypeText(Find(dialog, QStringLiteral("Edit1")), "37,5");
+        const bool bareWire = s.Kind == BareWirePosition;
+        const bool busbar = s.Kind == BusbarPosition;
+        ChooseEntry(List(dialog, bareWire ? "ComboBox10"
+                                 : busbar ? "ComboBox12"
+                                          : "ComboBox8"),
+                    s.Phase);
+        ChooseEntry(List(dialog, bareWire ? "ComboBox11"
+                                 : busbar ? "ComboBox13"
+                                          : "ComboBox9"),
+                    s.Neutral);
+        EvaluateSection(dialog);
+        SaveScreenshot(dialog, QString::fromUtf8(s.File));
+    }
+
+    dialog = OpenDevice();
+    ChooseEntry(List(dialog, "ComboBox1"), BreakerPosition);
+    ChooseEntry(List(dialog, "ComboBox5"), Breaker100);
+    ChooseEntry(List(dialog, "ComboBox3"), Safety115);
+    ChooseEntry(List(dialog, "ComboBox4"), Release5);
+    EvaluateDevice(dialog);
+    SaveScreenshot(dialog, QStringLiteral("device-dialog-breaker.png"));
+    ChooseEntry(List(dialog, "ComboBox1"), FusePosition);
+    EvaluateDevice(dialog);
+    ChooseEntry(List(dialog, "ComboBox2"), Fuse32);
+    SaveScreenshot(dialog, QStringLiteral("device-dialog-fuse.png"));
+}
+
+} // namespace
+} // namespace viltar::test
+
+int main(int argc, char** argv)
+{
+    return viltar::test::RunGuiTests(argc, argv);
+}

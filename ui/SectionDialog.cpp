@@ -1,0 +1,228 @@
+#include "SectionDialog.h"
+
+#include "ConductorTables.h"
+#include "Unit1.h"
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
+
+#include <QRect>
+#include <QSize>
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace viltar {
+
+using toolkit::Place;
+using toolkit::TBitBtn;
+using toolkit::TComboBox;
+using toolkit::TEdit;
+using toolkit::TGroupBox;
+using toolkit::TLabel;
+
+namespace {
+
+constexpr int ClientWidth = 675;
+constexpr int ClientHeight = 130;
+
+TLabel* AddLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width,
+                 int height)
+{
+    auto* label = new TLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromUtf8(name));
+    Place(label, left, top, width, height);
+    return label;
+}
+
+TComboBox* AddList(QWidget* parent, const char* name, std::span<const std::string_view> entries,
+                   int left, int top, int width)
+{
+    auto* list = new TComboBox(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->SetItems(entries);
+    Place(list, left, top, width, 21);
+    return list;
+}
+
+int PositionIn(const TComboBox* list)
+{
+    return list != nullptr ? list->ItemIndex() : -1;
+}
+
+std::string TextOf(const TComboBox* list)
+{
+    return toolkit::ToStdString(list->currentText());
+}
+
+} // namespace
+
+void ShowDialogOver(QWidget& dialog, const QWidget& mainWindow)
+{
+    if (!dialog.isVisible()) {
+        QSize frameSize = dialog.frameGeometry().size();
+        if (frameSize == dialog.size()) {
+            // The frame is not known before the first showing: take the main window's.
+            frameSize += mainWindow.frameGeometry().size() - mainWindow.size();
+        }
+        QRect frame(QPoint(0, 0), frameSize);
+        frame.moveCenter(mainWindow.frameGeometry().center());
+        dialog.move(frame.topLeft());
+        dialog.show();
+    }
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+TSectionDialog::TSectionDialog(TForm1& mainWindow, int sectionIndex, const QString& className,
+                               const QString& caption, TAluminiumListTab aluminiumListTab)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , mainWindow_(mainWindow)
+    , sectionIndex_(sectionIndex)
+{
+    setObjectName(className);
+    setWindowTitle(caption);
+    setFont(toolkit::WindowFont());
+    setFixedSize(ClientWidth, ClientHeight);
+
+    Label2 = AddLabel(this, "Label2", "Выбор параметров участка цепи", 184, 8, 302, 20);
+    Label2->setFont(toolkit::HeadingFont(16));
+    toolkit::SetTextColor(Label2, Qt::black);
+
+    GroupBox2 = new TGroupBox(this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    Place(GroupBox2, 2, 29, 671, 100);
+
+    Label10 = AddLabel(GroupBox2, "Label10", "Тип проводника", 64, 8, 82, 13);
+    Label14 = AddLabel(GroupBox2, "Label14", "Материал", 248, 8, 50, 13);
+    Label12 = AddLabel(GroupBox2, "Label12", "Длина, м", 360, 8, 47, 13);
+    Label11 = AddLabel(GroupBox2, "Label11", "Сечение фазы,мм2", 448, 8, 98, 13);
+    Label13 = AddLabel(GroupBox2, "Label13", "Сечение нуля,мм2", 568, 8, 93, 13);
+
+    // The lists that share a place are alternatives; the evaluation shows one of each.
+    ComboBox5 = AddList(GroupBox2, "ComboBox5", ConductorKindEntries, 8, 24, 185);
+    ComboBox6 = AddList(GroupBox2, "ComboBox6", TwoMaterialEntries, 234, 24, 81);
+    Edit1 = new TEdit(GroupBox2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Place(Edit1, 348, 24, 77, 21);
+    ComboBox7 = AddList(GroupBox2, "ComboBox7", AluminiumOnlyEntries, 234, 24, 81);
+    ComboBox7->hide();
+    ComboBox8 = AddList(GroupBox2, "ComboBox8", CableCrossSectionEntries, 456, 24, 83);
+    ComboBox9 = AddList(GroupBox2, "ComboBox9", CableCrossSectionEntries, 572, 24, 83);
+    ComboBox10 = AddList(GroupBox2, "ComboBox10", BareWireCrossSectionEntries, 456, 24, 83);
+    ComboBox11 = AddList(GroupBox2, "ComboBox11", BareWireCrossSectionEntries, 572, 24, 83);
+    ComboBox12 = AddList(GroupBox2, "ComboBox12", BusbarCrossSectionEntries, 456, 24, 83);
+    ComboBox13 = AddList(GroupBox2, "ComboBox13", BusbarCrossSectionEntries, 572, 24, 83);
+    for (TComboBox* hidden : {ComboBox10, ComboBox11, ComboBox12, ComboBox13}) {
+        hidden->hide();
+    }
+    BitBtn1 = new TBitBtn(GroupBox2);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    Place(BitBtn1, 296, 64, 89, 25);
+    BitBtn1->setEnabled(false);
+
+    QWidget* tabOrder[] = {ComboBox5,  ComboBox6,  Edit1,      ComboBox7,  ComboBox8, ComboBox9,
+                           ComboBox10, ComboBox11, ComboBox12, ComboBox13, BitBtn1};
+    if (aluminiumListTab == TAluminiumListTab::Last) {
+        std::rotate(std::begin(tabOrder) + 3, std::begin(tabOrder) + 4, std::end(tabOrder));
+    }
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+
+    toolkit::ConnectHandler(GroupBox2, &TGroupBox::MouseMove, this,
+                            &TSectionDialog::GroupBox2MouseMove);
+    toolkit::ConnectHandler(BitBtn1, &TBitBtn::clicked, this, &TSectionDialog::BitBtn1Click);
+}
+
+void TSectionDialog::ShowDialog()
+{
+    ShowDialogOver(*this, mainWindow_);
+}
+
+TComboBox* TSectionDialog::PhaseListOfKind() const
+{
+    switch (choice_.KindCode) {
+    case PvcCable:
+    case PaperCable:
+        return ComboBox8;
+    case BareWire:
+        return ComboBox10;
+    case Busbar:
+        return ComboBox12;
+    default:
+        return nullptr;
+    }
+}
+
+TComboBox* TSectionDialog::NeutralListOfKind() const
+{
+    switch (choice_.KindCode) {
+    case PvcCable:
+    case PaperCable:
+        return ComboBox9;
+    case BareWire:
+        return ComboBox11;
+    case Busbar:
+        return ComboBox13;
+    default:
+        return nullptr;
+    }
+}
+
+void TSectionDialog::GroupBox2MouseMove(QPoint /*position*/)
+{
+    SelectConductorKind(choice_, ComboBox5->ItemIndex());
+    SelectConductorMaterial(choice_, ComboBox6->ItemIndex(), ComboBox7->ItemIndex());
+    if (!Edit1->text().isEmpty() && !ComboBox5->currentText().isEmpty()) {
+        BitBtn1->setEnabled(true);
+    }
+
+    const bool bareWire = choice_.KindCode == BareWire;
+    ComboBox7->setVisible(bareWire);
+    ComboBox6->setVisible(!bareWire);
+    if (choice_.KindCode != 0) {
+        const bool cable = choice_.KindCode == PvcCable || choice_.KindCode == PaperCable;
+        const bool busbar = choice_.KindCode == Busbar;
+        ComboBox8->setVisible(cable);
+        ComboBox9->setVisible(cable);
+        ComboBox10->setVisible(bareWire);
+        ComboBox11->setVisible(bareWire);
+        ComboBox12->setVisible(busbar);
+        ComboBox13->setVisible(busbar);
+    }
+
+    LookUpSectionResistances(choice_, PositionIn(PhaseListOfKind()),
+                             PositionIn(NeutralListOfKind()));
+}
+
+void TSectionDialog::BitBtn1Click()
+{
+    const TSectionDialogTexts texts{
+        .KindText = TextOf(ComboBox5),
+        .TwoMaterialText = TextOf(ComboBox6),
+        .AluminiumOnlyText = TextOf(ComboBox7),
+        .LengthText = toolkit::ToStdString(Edit1->text()),
+        .CablePhaseText = TextOf(ComboBox8),
+        .CableNeutralText = TextOf(ComboBox9),
+        .BareWirePhaseText = TextOf(ComboBox10),
+        .BareWireNeutralText = TextOf(ComboBox11),
+        .BusbarPhaseText = TextOf(ComboBox12),
+        .BusbarNeutralText = TextOf(ComboBox13),
+    };
+    try {
+        ConfirmSection(choice_, texts, mainWindow_.CircuitData().Section(sectionIndex_));
+    } catch (...) {
+        // The visible texts written before the length failed to parse show on the main window;
+        // the error report follows and the dialog stays open.
+        mainWindow_.ShowSections();
+        throw;
+    }
+    mainWindow_.ShowSections();
+    hide();
+}
+
+} // namespace viltar

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "SectionResistance.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace viltar {
+
+class TForm1;
+
+namespace toolkit {
+class TBitBtn;
+class TComboBox;
+class TEdit;
+class TGroupBox;
+class TLabel;
+} // namespace toolkit
+
+// Shows a modeless dialog centred over the main window, or brings it forward when it is
+// already open.
+void ShowDialogOver(QWidget& dialog, const QWidget& mainWindow);
+
+// The dialog of one line section: kind, material, length and the two cross-sections. The five
+// section dialogs are this one design; each keeps its own codes and per-km resistances.
+class TSectionDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    void ShowDialog();
+
+    // Pointer movement over the input group's free surface: re-evaluates the whole choice.
+    void GroupBox2MouseMove(QPoint position);
+    // OK: writes the section into the circuit data and closes the dialog.
+    void BitBtn1Click();
+
+protected:
+    // Where the aluminium-only list sits in the tab order.
+    enum class TAluminiumListTab
+    {
+        AfterLength,
+        Last
+    };
+
+    TSectionDialog(TForm1& mainWindow, int sectionIndex, const QString& className,
+                   const QString& caption, TAluminiumListTab aluminiumListTab);
+
+private:
+    // The phase and neutral lists of the current kind code; none for kind code 0.
+    toolkit::TComboBox* PhaseListOfKind() const;
+    toolkit::TComboBox* NeutralListOfKind() const;
+
+    TForm1& mainWindow_;
+    const int sectionIndex_;
+    TSectionChoice choice_;
+
+    toolkit::TLabel* Label2 = nullptr;
+    toolkit::TGroupBox* GroupBox2 = nullptr;
+    toolkit::TLabel* Label10 = nullptr;
+    toolkit::TLabel* Label11 = nullptr;
+    toolkit::TLabel* Label12 = nullptr;
+    toolkit::TLabel* Label13 = nullptr;
+    toolkit::TLabel* Label14 = nullptr;
+    toolkit::TComboBox* ComboBox5 = nullptr;  // kind
+    toolkit::TComboBox* ComboBox6 = nullptr;  // "Алюминий", "Медь"
+    toolkit::TComboBox* ComboBox7 = nullptr;  // "Алюминий" only, for bare wire
+    toolkit::TEdit* Edit1 = nullptr;          // length, m
+    toolkit::TComboBox* ComboBox8 = nullptr;  // cable, phase
+    toolkit::TComboBox* ComboBox9 = nullptr;  // cable, neutral
+    toolkit::TComboBox* ComboBox10 = nullptr; // bare wire, phase
+    toolkit::TComboBox* ComboBox11 = nullptr; // bare wire, neutral
+    toolkit::TComboBox* ComboBox12 = nullptr; // busbar, phase
+    toolkit::TComboBox* ComboBox13 = nullptr; // busbar, neutral
+    toolkit::TBitBtn* BitBtn1 = nullptr;
+};
+
+} // namespace viltar

@@ -1,0 +1,180 @@
+#include "Unit3.h"
+
+#include "SectionDialog.h"
+#include "Unit1.h"
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
+
+#include <QCheckBox>
+#include <QStringList>
+
+#include <initializer_list>
+#include <iterator>
+#include <span>
+
+namespace viltar {
+
+using toolkit::Place;
+using toolkit::TBitBtn;
+using toolkit::TComboBox;
+using toolkit::TGroupBox;
+using toolkit::TLabel;
+
+namespace {
+
+constexpr int ClientWidth = 557;
+constexpr int ClientHeight = 186;
+
+QStringList EntryTexts(std::span<const TRatingEntry> entries)
+{
+    QStringList texts;
+    for (const TRatingEntry& entry : entries) {
+        texts.append(toolkit::ToQString(entry.Text));
+    }
+    return texts;
+}
+
+TLabel* AddCaption(QWidget* parent, const char* name, const char* text, int left, int top,
+                   int width)
+{
+    auto* label = new TLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setFont(toolkit::WindowFont(toolkit::LargeFontPx, false, true));
+    Place(label, left, top, width, 16);
+    return label;
+}
+
+TComboBox* AddList(QWidget* parent, const char* name, const QStringList& entries, int left,
+                   int width)
+{
+    auto* list = new TComboBox(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->SetItems(entries);
+    Place(list, left, 64, width, 21);
+    return list;
+}
+
+} // namespace
+
+TForm3::TForm3(TForm1& mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("TForm3"));
+    setWindowTitle(QStringLiteral("Выбор аппарата защиты"));
+    setFont(toolkit::WindowFont());
+    setFixedSize(ClientWidth, ClientHeight);
+
+    Label8 = new TLabel(QStringLiteral("Выбор параметров аппарата защиты"), this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setFont(toolkit::HeadingFont(16));
+    toolkit::SetTextColor(Label8, Qt::black);
+    Place(Label8, 112, 8, 340, 20);
+
+    GroupBox1 = new TGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Place(GroupBox1, 2, 32, 553, 153);
+
+    Label5 = AddCaption(GroupBox1, "Label5", "Тип аппарата", 14, 42, 91);
+    Label1 = AddCaption(GroupBox1, "Label1", "Номинальный ток, А", 142, 42, 131);
+    Label2 = AddCaption(GroupBox1, "Label2", "Коэффициент запаса", 294, 42, 143);
+    // One caption on three lines over the release factor list.
+    Label3 = AddCaption(GroupBox1, "Label3", "Коэффициент", 452, 10, 93);
+    Label4 = AddCaption(GroupBox1, "Label4", "независимого", 451, 26, 94);
+    Label6 = AddCaption(GroupBox1, "Label6", "расцепителя", 454, 42, 85);
+    for (TLabel* line : {Label3, Label4, Label6}) {
+        line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+
+    // Created in tab order; the two rating lists lie on the same place.
+    BitBtn1 = new TBitBtn(GroupBox1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    Place(BitBtn1, 248, 120, 75, 25);
+    BitBtn1->setEnabled(false);
+    ComboBox1 = AddList(GroupBox1, "ComboBox1", toolkit::ToQStringList(DeviceKindEntries), 8, 113);
+    ComboBox2 = AddList(GroupBox1, "ComboBox2", EntryTexts(FuseRatings), 168, 81);
+    ComboBox2->hide();
+    ComboBox3 = AddList(GroupBox1, "ComboBox3", EntryTexts(SafetyFactors), 320, 81);
+    ComboBox4 =
+        AddList(GroupBox1, "ComboBox4", toolkit::ToQStringList(ReleaseFactorEntries), 456, 81);
+    CheckBox1 = new QCheckBox(
+        QStringLiteral("Используется ток срабатывания независимого расцепителя"), GroupBox1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    Place(CheckBox1, 120, 96, 337, 17);
+    ComboBox5 = AddList(GroupBox1, "ComboBox5", EntryTexts(BreakerRatings), 168, 81);
+
+    QWidget* tabOrder[] = {BitBtn1,   ComboBox1, ComboBox2, ComboBox3,
+                           ComboBox4, CheckBox1, ComboBox5};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+
+    toolkit::ConnectHandler(ComboBox1, &TComboBox::CloseUp, this, &TForm3::ComboBox1CloseUp);
+    toolkit::ConnectHandler(ComboBox2, &TComboBox::CloseUp, this, &TForm3::ComboBox2CloseUp);
+    toolkit::ConnectHandler(ComboBox3, &TComboBox::CloseUp, this, &TForm3::ComboBox3CloseUp);
+    toolkit::ConnectHandler(ComboBox4, &TComboBox::CloseUp, this, &TForm3::ComboBox4CloseUp);
+    toolkit::ConnectHandler(ComboBox5, &TComboBox::CloseUp, this, &TForm3::ComboBox5CloseUp);
+    toolkit::ConnectHandler(GroupBox1, &TGroupBox::MouseMove, this, &TForm3::GroupBox1MouseMove);
+    toolkit::ConnectHandler(BitBtn1, &TBitBtn::clicked, this, &TForm3::BitBtn1Click);
+}
+
+void TForm3::ShowDialog()
+{
+    ShowDialogOver(*this, mainWindow_);
+}
+
+void TForm3::ComboBox1CloseUp()
+{
+    SelectDeviceKind(choice_, ComboBox1->ItemIndex());
+}
+
+void TForm3::ComboBox2CloseUp()
+{
+    SelectFuseRating(choice_, ComboBox2->ItemIndex());
+}
+
+void TForm3::ComboBox3CloseUp()
+{
+    SelectSafetyFactor(choice_, ComboBox3->ItemIndex());
+}
+
+void TForm3::ComboBox4CloseUp()
+{
+    SelectReleaseFactor(choice_, ComboBox4->ItemIndex());
+}
+
+void TForm3::ComboBox5CloseUp()
+{
+    SelectBreakerRating(choice_, ComboBox5->ItemIndex());
+}
+
+void TForm3::GroupBox1MouseMove(QPoint /*position*/)
+{
+    if (choice_.Kind == CircuitBreaker || choice_.Kind == Fuse) {
+        RefreshDeviceChoice(choice_, CheckBox1->isChecked());
+        const bool breaker = choice_.Kind == CircuitBreaker;
+        ComboBox5->setVisible(breaker);
+        ComboBox2->setVisible(!breaker);
+        // A fuse has no independent release; the box keeps its tick while greyed.
+        ComboBox4->setEnabled(breaker && !CheckBox1->isChecked());
+        for (QWidget* releaseControl :
+             std::initializer_list<QWidget*>{CheckBox1, Label3, Label4, Label6}) {
+            releaseControl->setEnabled(breaker);
+        }
+    }
+    if (!ComboBox1->currentText().isEmpty() && !ComboBox3->currentText().isEmpty()) {
+        BitBtn1->setEnabled(true);
+    }
+}
+
+void TForm3::BitBtn1Click()
+{
+    ComputeOperatingCurrent(choice_);
+    PublishDeviceChoice(choice_, toolkit::ToStdString(ComboBox1->currentText()),
+                        mainWindow_.CircuitData().Device);
+    mainWindow_.ShowDeviceRow();
+    hide();
+}
+
+} // namespace viltar

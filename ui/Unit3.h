@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ProtectiveDevice.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class QCheckBox;
+
+namespace viltar {
+
+class TForm1;
+
+namespace toolkit {
+class TBitBtn;
+class TComboBox;
+class TGroupBox;
+class TLabel;
+} // namespace toolkit
+
+// The protective device dialog: device kind, rated current, safety factor and, for a circuit
+// breaker, the multiple of its independent release.
+class TForm3 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm3(TForm1& mainWindow);
+
+    // Shows the dialog modeless, centred over the main window, or brings it forward when it is
+    // already open.
+    void ShowDialog();
+
+    // Close-ups of the lists: store the chosen entry's value.
+    void ComboBox1CloseUp();
+    void ComboBox2CloseUp();
+    void ComboBox3CloseUp();
+    void ComboBox4CloseUp();
+    void ComboBox5CloseUp();
+    // Pointer movement over the panel's free surface: the lists and captions of the chosen
+    // kind, the rated current of that kind, and OK once a kind and a safety factor are there.
+    void GroupBox1MouseMove(QPoint position);
+    // OK: the operating current and the device texts of the circuit data, then the dialog
+    // closes.
+    void BitBtn1Click();
+
+private:
+    TForm1& mainWindow_;
+    TDeviceChoice choice_;
+
+    toolkit::TLabel* Label8 = nullptr;
+    toolkit::TGroupBox* GroupBox1 = nullptr;
+    toolkit::TLabel* Label1 = nullptr;
+    toolkit::TLabel* Label2 = nullptr;
+    toolkit::TLabel* Label3 = nullptr;
+    toolkit::TLabel* Label4 = nullptr;
+    toolkit::TLabel* Label5 = nullptr;
+    toolkit::TLabel* Label6 = nullptr;
+    toolkit::TComboBox* ComboBox1 = nullptr; // kind
+    toolkit::TComboBox* ComboBox2 = nullptr; // fuse ratings
+    toolkit::TComboBox* ComboBox3 = nullptr; // safety factor
+    toolkit::TComboBox* ComboBox4 = nullptr; // release factor
+    toolkit::TComboBox* ComboBox5 = nullptr; // breaker ratings
+    QCheckBox* CheckBox1 = nullptr;          // the independent release's current is used
+    toolkit::TBitBtn* BitBtn1 = nullptr;
+};
+
+} // namespace viltar

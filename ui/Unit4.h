@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SectionDialog.h"
+
+namespace viltar {
+
+// The dialog of line section 2.
+class TForm4 : public TSectionDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TForm4(TForm1& mainWindow);
+};
+
+} // namespace viltar
