@@ -1,0 +1,224 @@
+#include "OfficeProcess.h"
+
+#include "Automation.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+
+extern char** environ;
+
+namespace viltar::writer {
+
+namespace {
+
+// The spawn's settings, released on every path.
+class SpawnSettings
+{
+public:
+    SpawnSettings()
+    {
+        posix_spawnattr_init(&attributes_);
+        posix_spawn_file_actions_init(&fileActions_);
+    }
+    ~SpawnSettings()
+    {
+        posix_spawn_file_actions_destroy(&fileActions_);
+        posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t fileActions_;
+};
+
+void Check(int result, const char* what)
+{
+    if (result != 0) {
+        throw automation::EAutomationError(
+            std::string("LibreOffice: не удалось подготовить запуск (") + what +
+            "): " + std::strerror(result));
+    }
+}
+
+} // namespace
+
+struct OfficeProcess::Reaped
+{
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::optional<int> waitStatus;
+};
+
+std::string MakeUniquePipeName()
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device entropy;
+    return "viltar_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
+           std::to_string(entropy());
+}
+
+bool NoDisplay()
+{
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+}
+
+std::string FileUrlFromAbsolutePath(const std::string& path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || std::strchr("/-._~", c) != nullptr;
+        if (plain) {
+            url += c;
+        } else {
+            url += '%';
+            url += hex[byte >> 4];
+            url += hex[byte & 0xF];
+        }
+    }
+    return url;
+}
+
+std::vector<std::string> OfficeArguments(const OfficeLaunch& launch)
+{
+    std::vector<std::string> arguments{launch.Executable, "--invisible", "--nologo",
+                                       "--norestore",     "--nodefault", "--nolockcheck",
+                                       "--nocrashreport"};
+    if (launch.Headless) {
+        arguments.emplace_back("--headless");
+    }
+    arguments.push_back("--accept=pipe,name=" + launch.PipeName +
+                        ";urp;StarOffice.ComponentContext");
+    if (!launch.ProfileDirectory.empty()) {
+        arguments.push_back("-env:UserInstallation=" +
+                            FileUrlFromAbsolutePath(launch.ProfileDirectory));
+    }
+    if (!launch.Token.empty()) {
+        arguments.push_back(std::string("-env:") + OfficeTokenVariable + "=" + launch.Token);
+    }
+    return arguments;
+}
+
+OfficeProcess::OfficeProcess(const OfficeLaunch& launch)
+    : reaped_(std::make_shared<Reaped>())
+{
+    std::vector<std::string> arguments = OfficeArguments(launch);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    SpawnSettings settings;
+    // Own process group, so that the office can be ended as a whole without touching ours;
+    // default signal handling and an empty mask, whatever the caller set for itself.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
+    sigset_t emptyMask;
+    sigemptyset(&emptyMask);
+    Check(posix_spawnattr_setflags(&settings.attributes_, POSIX_SPAWN_SETPGROUP |
+                                                              POSIX_SPAWN_SETSIGDEF |
+                                                              POSIX_SPAWN_SETSIGMASK),
+          "flags");
+    Check(posix_spawnattr_setpgroup(&settings.attributes_, 0), "process group");
+    Check(posix_spawnattr_setsigdefault(&settings.attributes_, &defaults), "signals");
+    Check(posix_spawnattr_setsigmask(&settings.attributes_, &emptyMask), "signal mask");
+    // The office must not hold our standard streams open, nor inherit any other descriptor of
+    // ours (a copy of a bridge socket would keep another office's connection alive).
+    Check(posix_spawn_file_actions_addopen(&settings.fileActions_, 0, "/dev/null", O_RDONLY, 0),
+          "stdin");
+    Check(posix_spawn_file_actions_addopen(&settings.fileActions_, 1, "/dev/null", O_WRONLY, 0),
+          "stdout");
+    Check(posix_spawn_file_actions_adddup2(&settings.fileActions_, 1, 2), "stderr");
+    Check(posix_spawn_file_actions_addclosefrom_np(&settings.fileActions_, 3), "descriptors");
+
+    pid_t pid = -1;
+    const int result = posix_spawn(&pid, argv[0], &settings.fileActions_, &settings.attributes_,
+                                   argv.data(), environ);
+    if (result != 0) {
+        throw automation::EAutomationError("LibreOffice: не удалось запустить «" +
+                                           launch.Executable + "»: " + std::strerror(result));
+    }
+    pid_ = pid;
+
+    // The reaper owns its share of the state, so it may outlive this object.
+    std::thread([pid, reaped = reaped_] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+        }
+        const std::lock_guard lock(reaped->mutex);
+        reaped->waitStatus = status;
+        reaped->changed.notify_all();
+    }).detach();
+}
+
+OfficeProcess::~OfficeProcess() = default;
+
+pid_t OfficeProcess::Id() const noexcept
+{
+    return pid_;
+}
+
+bool OfficeProcess::HasExited() const
+{
+    return WaitStatus().has_value();
+}
+
+std::optional<int> OfficeProcess::WaitStatus() const
+{
+    const std::lock_guard lock(reaped_->mutex);
+    return reaped_->waitStatus;
+}
+
+bool OfficeProcess::WaitForExit(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(reaped_->mutex);
+    return reaped_->changed.wait_for(lock, timeout,
+                                     [this] { return reaped_->waitStatus.has_value(); });
+}
+
+void OfficeProcess::EndProcessGroup(std::chrono::milliseconds grace)
+{
+    // A group id of 0 or 1 would address our own group or every process.
+    if (pid_ <= 1 || pid_ == getpgrp()) {
+        return;
+    }
+    if (HasExited()) {
+        return;
+    }
+    kill(-pid_, SIGTERM);
+    if (WaitForExit(grace)) {
+        return;
+    }
+    if (!HasExited()) {
+        kill(-pid_, SIGKILL);
+    }
+    WaitForExit(grace);
+}
+
+} // namespace viltar::writer

@@ -1,0 +1,236 @@
+#include "UnoConnection.h"
+
+#include "Automation.h"
+
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/ConnectionSetupException.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace viltar::writer {
+
+namespace uno = css::uno;
+
+namespace {
+
+void PrepareProcess()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Without it the first call into the office crashes.
+        rtl::Bootstrap::set("URE_BOOTSTRAP",
+                            "vnd.sun.star.pathname:" VILTAR_OFFICE_PROGRAM_DIR "/fundamentalrc");
+        // The bridge writes to its socket without MSG_NOSIGNAL: an office that dies between two
+        // writes must make the call fail, not end this process. A handler of the caller's own is
+        // left in place.
+        struct sigaction current = {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            signal(SIGPIPE, SIG_IGN);
+        }
+    });
+}
+
+} // namespace
+
+uno::Reference<uno::XComponentContext> LocalContext()
+{
+    PrepareProcess();
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    // Held through a pointer that is never freed: disposing UNO while the process exits is
+    // not safe, and the context is needed until then.
+    static uno::Reference<uno::XComponentContext>* context = nullptr;
+    if (context == nullptr) {
+        try {
+            uno::Reference<uno::XComponentContext> created =
+                cppu::defaultBootstrap_InitialComponentContext();
+            if (!created.is()) {
+                throw automation::EAutomationError("UNO: не удалось создать локальный контекст");
+            }
+            context = new uno::Reference<uno::XComponentContext>(created);
+        } catch (const uno::Exception& error) {
+            throw automation::EAutomationError("UNO: не удалось создать локальный контекст: " +
+                                               MessageOf(error));
+        }
+    }
+    return *context;
+}
+
+namespace {
+
+void DisposeQuietly(const uno::Reference<css::lang::XComponent>& component) noexcept
+{
+    try {
+        if (component.is()) {
+            component->dispose();
+        }
+    } catch (...) {
+        // A bridge whose office is gone is closed already.
+    }
+}
+
+struct LinkRegistry
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<OfficeLink>> links;
+};
+
+LinkRegistry& Links()
+{
+    static LinkRegistry* registry = new LinkRegistry;
+    return *registry;
+}
+
+} // namespace
+
+OfficeLink::OfficeLink(uno::Reference<css::lang::XComponent> bridge,
+                       uno::Reference<uno::XComponentContext> officeContext)
+    : bridge_(std::move(bridge))
+    , officeContext_(std::move(officeContext))
+{}
+
+OfficeLink::~OfficeLink()
+{
+    officeContext_.clear();
+    DisposeQuietly(bridge_);
+}
+
+const uno::Reference<uno::XComponentContext>& OfficeLink::OfficeContext() const noexcept
+{
+    return officeContext_;
+}
+
+namespace {
+
+// One attempt: a connection, a bridge over it and the office's context. Empty when the office
+// does not accept yet or dropped the connection while it set up (an office that is just taking
+// over a pipe handed to it does that).
+std::shared_ptr<OfficeLink> TryToConnect(const uno::Reference<uno::XComponentContext>& local,
+                                         const std::string& pipeName, std::string& lastError)
+{
+    uno::Reference<css::lang::XComponent> bridge;
+    try {
+        const uno::Reference<css::connection::XConnection> connection =
+            css::connection::Connector::create(local)->connect(ToOUString("pipe,name=" + pipeName));
+        const uno::Reference<css::bridge::XBridge> created =
+            css::bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp",
+                                                                    connection, nullptr);
+        bridge.set(created, uno::UNO_QUERY_THROW);
+        uno::Reference<uno::XComponentContext> officeContext(
+            created->getInstance("StarOffice.ComponentContext"), uno::UNO_QUERY);
+        if (!officeContext.is()) {
+            lastError = "офис не отдал свой контекст";
+            DisposeQuietly(bridge);
+            return nullptr;
+        }
+
+        LinkRegistry& registry = Links();
+        const std::lock_guard lock(registry.mutex);
+        std::erase_if(registry.links,
+                      [](const std::weak_ptr<OfficeLink>& link) { return link.expired(); });
+        for (const std::weak_ptr<OfficeLink>& weak : registry.links) {
+            if (const std::shared_ptr<OfficeLink> link = weak.lock();
+                link && link->OfficeContext().get() == officeContext.get()) {
+                // The proxy came through that link's bridge: ours is not needed.
+                officeContext.clear();
+                DisposeQuietly(bridge);
+                return link;
+            }
+        }
+        auto link = std::make_shared<OfficeLink>(bridge, officeContext);
+        registry.links.push_back(link);
+        return link;
+    } catch (const uno::Exception& error) {
+        // Not accepting yet, or the connection dropped while it was set up: try again.
+        lastError = MessageOf(error);
+    }
+    DisposeQuietly(bridge);
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<OfficeLink> ConnectToOffice(const std::string& pipeName,
+                                            std::chrono::steady_clock::time_point deadline,
+                                            const std::function<std::string()>& giveUp)
+{
+    const uno::Reference<uno::XComponentContext> local = LocalContext();
+    std::string lastError = "нет ответа";
+    try {
+        for (;;) {
+            if (std::shared_ptr<OfficeLink> link = TryToConnect(local, pipeName, lastError)) {
+                return link;
+            }
+            if (giveUp) {
+                if (std::string reason = giveUp(); !reason.empty()) {
+                    throw automation::EAutomationError("LibreOffice: " + reason);
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw automation::EAutomationError("LibreOffice: офис не ответил вовремя (канал «" +
+                                                   pipeName + "»): " + lastError);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    } catch (const uno::Exception& error) {
+        throw automation::EAutomationError("LibreOffice: ошибка подключения: " + MessageOf(error));
+    }
+}
+
+rtl::OUString ToOUString(std::u16string_view text)
+{
+    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(text.data()),
+                         static_cast<sal_Int32>(text.size()));
+}
+
+rtl::OUString ToOUString(std::string_view utf8)
+{
+    return rtl::OUString(utf8.data(), static_cast<sal_Int32>(utf8.size()), RTL_TEXTENCODING_UTF8);
+}
+
+std::u16string ToU16String(const rtl::OUString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.getStr()),
+                          static_cast<std::size_t>(text.getLength()));
+}
+
+std::string ToUtf8String(const rtl::OUString& text)
+{
+    const rtl::OString utf8 = rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8);
+    return std::string(utf8.getStr(), static_cast<std::size_t>(utf8.getLength()));
+}
+
+rtl::OUString FileUrlFromSystemPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || path.empty()) {
+        throw automation::EAutomationError("LibreOffice: неверный путь «" + path + "»");
+    }
+    rtl::OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(ToOUString(absolute.lexically_normal().string()),
+                                                url) != osl::FileBase::E_None) {
+        throw automation::EAutomationError("LibreOffice: неверный путь «" + path + "»");
+    }
+    return url;
+}
+
+std::string MessageOf(const uno::Exception& error)
+{
+    return ToUtf8String(error.Message);
+}
+
+} // namespace viltar::writer

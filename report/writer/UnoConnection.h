@@ -1,0 +1,64 @@
+#pragma once
+
+// The UNO side of talking to an office: the local component context, the connection over a
+// named pipe with a deadline, and text conversions. Includes UNO headers: for the library's
+// own sources and for test code that links viltar_uno.
+
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/Exception.hpp>
+#include <com/sun/star/uno/Reference.hxx>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <rtl/ustring.hxx>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace viltar::writer {
+
+// The process's local UNO context, made on first use (the URE bootstrap is set in code first)
+// and kept to the end. EAutomationError when the UNO run time cannot start.
+css::uno::Reference<css::uno::XComponentContext> LocalContext();
+
+// A bridge to one office process. Every bridge of a process to the same office hands out the
+// same proxies (the UNO run time maps each remote object to one proxy), so closing one bridge
+// would break the others: connections to the same office share one link, and its bridge is
+// closed when the last holder releases it.
+class OfficeLink
+{
+public:
+    OfficeLink(css::uno::Reference<css::lang::XComponent> bridge,
+               css::uno::Reference<css::uno::XComponentContext> officeContext);
+    ~OfficeLink();
+    OfficeLink(const OfficeLink&) = delete;
+    OfficeLink& operator=(const OfficeLink&) = delete;
+
+    const css::uno::Reference<css::uno::XComponentContext>& OfficeContext() const noexcept;
+
+private:
+    css::uno::Reference<css::lang::XComponent> bridge_;
+    css::uno::Reference<css::uno::XComponentContext> officeContext_;
+};
+
+// Connects to the office accepting on the pipe, retrying until the deadline. giveUp is asked
+// between attempts and ends the wait early with its message (for example when the office
+// process failed). EAutomationError when no connection was made.
+std::shared_ptr<OfficeLink> ConnectToOffice(const std::string& pipeName,
+                                            std::chrono::steady_clock::time_point deadline,
+                                            const std::function<std::string()>& giveUp);
+
+rtl::OUString ToOUString(std::u16string_view text);
+rtl::OUString ToOUString(std::string_view utf8);
+std::u16string ToU16String(const rtl::OUString& text);
+std::string ToUtf8String(const rtl::OUString& text);
+
+// The file URL of a system path; a relative path is taken from the current directory.
+// EAutomationError when the path cannot be converted.
+rtl::OUString FileUrlFromSystemPath(const std::string& path);
+
+// The message of a UNO exception, as UTF-8.
+std::string MessageOf(const css::uno::Exception& error);
+
+} // namespace viltar::writer

@@ -1,0 +1,929 @@
+#include "WriterApplication.h"
+
+#include "OfficeProcess.h"
+#include "UnoConnection.h"
+
+#include <com/sun/star/awt/Point.hpp>
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+#include <com/sun/star/util/theMacroExpander.hpp>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace viltar::writer {
+
+namespace {
+
+namespace uno = css::uno;
+using automation::DispId;
+using automation::EAutomationError;
+using automation::Variant;
+
+// How long an office this server started may take to end after terminate() before it is
+// signalled, and how long the signals may take.
+constexpr std::chrono::milliseconds OfficeExitWait{10000};
+constexpr std::chrono::milliseconds SignalGrace{3000};
+
+// Coordinates farther than this from the page are garbage, not a drawing.
+constexpr double MaxCoordinatePt = 100000.0;
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    throw EAutomationError("LibreOffice: " + message);
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    const auto fold = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+template <typename T>
+uno::Any MakeAny(const T& value)
+{
+    return uno::Any(value);
+}
+
+css::beans::PropertyValue Property(const char* name, const uno::Any& value)
+{
+    css::beans::PropertyValue property;
+    property.Name = rtl::OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+// One open document and the selection kept on it.
+struct DocumentState
+{
+    uno::Reference<css::text::XTextDocument> Model;
+    uno::Reference<css::text::XText> Body;
+    // A model text range: a cursor at first, then each hit or each inserted text.
+    uno::Reference<css::text::XTextRange> Selection;
+    // Set by Delete: the next InsertAfter replaces the selected text with its own, which keeps
+    // the selection's character formatting. Any other call deletes it first.
+    bool PendingDelete = false;
+};
+
+// Replaces the text of a range through a cursor over it, which keeps the character formatting
+// of the range's start and afterwards spans the new text: the new selection.
+uno::Reference<css::text::XTextRange>
+ReplaceText(const uno::Reference<css::text::XTextRange>& range, std::u16string_view value)
+{
+    const uno::Reference<css::text::XTextCursor> cursor =
+        range->getText()->createTextCursorByRange(range);
+    cursor->setString(ToOUString(value));
+    return cursor.get();
+}
+
+// Counts the Applications that talk to an office through one link (change: +1, -1 or 0) and
+// answers the count.
+int ApplicationsOnLink(const OfficeLink* link, int change)
+{
+    static std::mutex mutex;
+    static std::map<const OfficeLink*, int> counts;
+    const std::lock_guard lock(mutex);
+    int& count = counts[link];
+    count += change;
+    const int result = count;
+    if (count <= 0) {
+        counts.erase(link);
+    }
+    return result;
+}
+
+// The state shared by an Application and every object obtained from it; the office is let go
+// when the last of them is released.
+class Session
+{
+public:
+    explicit Session(const WriterOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // EAutomationError once the office has been let go.
+    void RequireConnected() const;
+    void SettlePendingDelete();
+
+    std::shared_ptr<DocumentState> Open(const std::u16string& path);
+    std::shared_ptr<DocumentState> ActiveDocument() const;
+    void Close(const std::shared_ptr<DocumentState>& document);
+    void Show();
+    void Quit();
+
+    std::u16string FindText;
+    bool FindForward = true;
+
+private:
+    void CloseAllDocuments() noexcept;
+    bool MayEndOffice() const;
+    bool OtherComponentsOpen() const;
+    void EndOwnOffice() noexcept;
+    void LetGo() noexcept;
+
+    std::unique_ptr<OfficeProcess> process_;
+    std::shared_ptr<OfficeLink> link_;
+    uno::Reference<css::frame::XDesktop2> desktop_;
+    std::vector<std::shared_ptr<DocumentState>> documents_;
+    // Whether the office we talk to is the process we spawned (not one it handed over to).
+    bool ownsOffice_ = false;
+    bool released_ = false;
+};
+
+Session::Session(const WriterOptions& options)
+{
+    OfficeLaunch launch;
+    launch.Executable = options.OfficeExecutable;
+    launch.ProfileDirectory = options.ProfileDirectory;
+    launch.PipeName = options.PipeName.empty() ? MakeUniquePipeName() : options.PipeName;
+    launch.Headless = options.Headless.value_or(NoDisplay());
+    launch.Token = MakeUniquePipeName();
+    if (!launch.ProfileDirectory.empty()) {
+        launch.ProfileDirectory = std::filesystem::absolute(launch.ProfileDirectory).string();
+    }
+
+    process_ = std::make_unique<OfficeProcess>(launch);
+    try {
+        const auto deadline = std::chrono::steady_clock::now() + options.ConnectTimeout;
+        // A launcher that ended with success handed its arguments to an office already running
+        // on this profile: that office opens our pipe, so keep trying.
+        link_ = ConnectToOffice(launch.PipeName, deadline, [this]() -> std::string {
+            const std::optional<int> status = process_->WaitStatus();
+            if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) {
+                return {};
+            }
+            return "процесс офиса завершился (состояние " + std::to_string(*status) + ")";
+        });
+        desktop_ = css::frame::Desktop::create(link_->OfficeContext());
+        const rtl::OUString token =
+            css::util::theMacroExpander::get(link_->OfficeContext())
+                ->expandMacros(ToOUString(std::string("$") + OfficeTokenVariable));
+        ownsOffice_ = token == ToOUString(launch.Token);
+        ApplicationsOnLink(link_.get(), +1);
+    } catch (...) {
+        desktop_.clear();
+        link_.reset();
+        // Our own launcher still running here is an office that never answered.
+        process_->EndProcessGroup(SignalGrace);
+        try {
+            throw;
+        } catch (const uno::Exception& error) {
+            Fail("не удалось подключиться к офису: " + MessageOf(error));
+        }
+    }
+}
+
+Session::~Session()
+{
+    if (released_) {
+        return;
+    }
+    // Documents that were never shown are of no use to anyone once released.
+    CloseAllDocuments();
+    if (MayEndOffice()) {
+        EndOwnOffice();
+    }
+    LetGo();
+}
+
+void Session::RequireConnected() const
+{
+    if (released_) {
+        Fail("объект отпустил офис и больше не принимает вызовов");
+    }
+}
+
+void Session::SettlePendingDelete()
+{
+    for (const std::shared_ptr<DocumentState>& document : documents_) {
+        if (document->PendingDelete) {
+            document->PendingDelete = false;
+            document->Selection = ReplaceText(document->Selection, {});
+        }
+    }
+}
+
+std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
+{
+    const std::string pathUtf8 = automation::ToUtf8(path);
+    const rtl::OUString url = FileUrlFromSystemPath(pathUtf8);
+    // A new untitled document based on the file: the file itself is never locked or written.
+    // Without an interaction handler, load problems raise instead of asking.
+    const css::beans::PropertyValue properties[] = {
+        Property("Hidden", MakeAny(true)),
+        Property("MacroExecutionMode", MakeAny(css::document::MacroExecMode::NEVER_EXECUTE)),
+        Property("UpdateDocMode", MakeAny(css::document::UpdateDocMode::NO_UPDATE)),
+        Property("AsTemplate", MakeAny(true)),
+    };
+    uno::Reference<css::lang::XComponent> component;
+    try {
+        component = desktop_->loadComponentFromURL(
+            url, "_blank", 0,
+            uno::Sequence<css::beans::PropertyValue>(properties, std::size(properties)));
+    } catch (const uno::Exception& error) {
+        Fail("не удалось открыть «" + pathUtf8 + "»: " + MessageOf(error));
+    }
+    if (!component.is()) {
+        Fail("не удалось открыть «" + pathUtf8 + "»");
+    }
+    uno::Reference<css::text::XTextDocument> model(component, uno::UNO_QUERY);
+    if (!model.is()) {
+        try {
+            uno::Reference<css::util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
+        } catch (const uno::Exception&) {
+            component->dispose();
+        }
+        Fail("«" + pathUtf8 + "» не текстовый документ");
+    }
+    auto document = std::make_shared<DocumentState>();
+    document->Model = model;
+    document->Body = model->getText();
+    document->Selection = document->Body->createTextCursorByRange(document->Body->getStart()).get();
+    documents_.push_back(document);
+    return document;
+}
+
+std::shared_ptr<DocumentState> Session::ActiveDocument() const
+{
+    if (documents_.empty()) {
+        Fail("нет открытого документа");
+    }
+    return documents_.back();
+}
+
+void Session::Close(const std::shared_ptr<DocumentState>& document)
+{
+    const auto found = std::find(documents_.begin(), documents_.end(), document);
+    if (found == documents_.end()) {
+        Fail("документ уже закрыт");
+    }
+    documents_.erase(found);
+    uno::Reference<css::util::XCloseable>(document->Model, uno::UNO_QUERY_THROW)->close(true);
+}
+
+void Session::Show()
+{
+    for (const std::shared_ptr<DocumentState>& document : documents_) {
+        const uno::Reference<css::frame::XController> controller =
+            document->Model->getCurrentController();
+        if (!controller.is()) {
+            continue;
+        }
+        const uno::Reference<css::frame::XFrame> frame = controller->getFrame();
+        if (!frame.is()) {
+            continue;
+        }
+        if (const uno::Reference<css::awt::XWindow> window = frame->getContainerWindow();
+            window.is()) {
+            window->setVisible(true);
+        }
+        frame->activate();
+    }
+    // The document now belongs to the user; an open bridge would keep the office alive after
+    // the user closes its window.
+    LetGo();
+}
+
+void Session::Quit()
+{
+    CloseAllDocuments();
+    if (MayEndOffice()) {
+        EndOwnOffice();
+    }
+    LetGo();
+}
+
+void Session::CloseAllDocuments() noexcept
+{
+    while (!documents_.empty()) {
+        const std::shared_ptr<DocumentState> document = documents_.back();
+        documents_.pop_back();
+        try {
+            uno::Reference<css::util::XCloseable>(document->Model, uno::UNO_QUERY_THROW)
+                ->close(true);
+        } catch (...) {
+            // A dead office has closed it already; a veto leaves it to its owner.
+        }
+    }
+}
+
+bool Session::MayEndOffice() const
+{
+    // Another Application on the same office may be about to open its document.
+    return ownsOffice_ && ApplicationsOnLink(link_.get(), 0) == 1 && !OtherComponentsOpen();
+}
+
+bool Session::OtherComponentsOpen() const
+{
+    try {
+        const uno::Reference<css::container::XEnumeration> components =
+            desktop_->getComponents()->createEnumeration();
+        return components->hasMoreElements();
+    } catch (...) {
+        return true;
+    }
+}
+
+void Session::EndOwnOffice() noexcept
+{
+    try {
+        desktop_->terminate();
+    } catch (...) {
+        // The office often closes the bridge while answering.
+    }
+    desktop_.clear();
+    ApplicationsOnLink(link_.get(), -1);
+    link_.reset();
+    if (!process_->WaitForExit(OfficeExitWait)) {
+        process_->EndProcessGroup(SignalGrace);
+    }
+}
+
+void Session::LetGo() noexcept
+{
+    documents_.clear();
+    desktop_.clear();
+    // Closes the bridge unless another Application still talks to this office through it.
+    if (link_) {
+        ApplicationsOnLink(link_.get(), -1);
+        link_.reset();
+    }
+    released_ = true;
+}
+
+// Checks of the calling convention.
+void RequireGet(unsigned flags, std::span<Variant> arguments)
+{
+    if ((flags & (automation::DispatchPropertyGet | automation::DispatchMethod)) == 0) {
+        Fail("свойство доступно только для чтения");
+    }
+    if (!arguments.empty()) {
+        Fail("свойство не принимает аргументов");
+    }
+}
+
+const Variant& RequirePut(unsigned flags, std::span<Variant> arguments,
+                          std::span<const DispId> namedArguments)
+{
+    if ((flags & automation::DispatchPropertyPut) == 0 || arguments.size() != 1 ||
+        namedArguments.size() != 1 || namedArguments[0] != automation::DispIdPropertyPut) {
+        Fail("ожидалось присваивание свойству одного значения");
+    }
+    return arguments[0];
+}
+
+void RequireMethod(unsigned flags, std::span<Variant> arguments, std::size_t count)
+{
+    if ((flags & automation::DispatchMethod) == 0) {
+        Fail("член вызывается как метод");
+    }
+    if (arguments.size() != count) {
+        Fail("метод ожидает аргументов: " + std::to_string(count));
+    }
+}
+
+std::int32_t IntegerArgument(const Variant& value)
+{
+    switch (value.GetKind()) {
+    case Variant::Kind::Int32:
+        return value.Int32Value();
+    case Variant::Kind::Bool:
+        return value.BoolValue();
+    default:
+        Fail("ожидалось целое число");
+    }
+}
+
+void RequireDoNotSave(const Variant& value)
+{
+    if (IntegerArgument(value) != 0) {
+        Fail("поддерживается только закрытие без сохранения (0)");
+    }
+}
+
+sal_Int32 HundredthsMmFromPoints(double points)
+{
+    if (!std::isfinite(points) || std::fabs(points) > MaxCoordinatePt) {
+        Fail("недопустимая координата");
+    }
+    return static_cast<sal_Int32>(std::lround(points * 2540.0 / 72.0));
+}
+
+// Hits outside the body (headers, footers, frames, notes) are not accepted: the search never
+// comes back into the body once it has left it. The body text takes ranges in the cells of its
+// tables as its own, and refuses the others.
+bool InBodyText(const uno::Reference<css::text::XText>& body,
+                const uno::Reference<css::text::XTextRange>& range)
+{
+    if (range->getText() == body) {
+        return true;
+    }
+    try {
+        uno::Reference<css::text::XTextRangeCompare>(body, uno::UNO_QUERY_THROW)
+            ->compareRegionStarts(body->getStart(), range);
+        return true;
+    } catch (const css::lang::IllegalArgumentException&) {
+        return false;
+    }
+}
+
+uno::Reference<css::drawing::XDrawPage>
+DrawPageOf(const uno::Reference<css::text::XTextDocument>& model)
+{
+    // Deprecated in the API, yet the only way to a text document's draw page.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return uno::Reference<css::drawing::XDrawPageSupplier>(model, uno::UNO_QUERY_THROW)
+        ->getDrawPage();
+#pragma GCC diagnostic pop
+}
+
+struct Member
+{
+    std::u16string_view Name;
+    DispId Id;
+};
+
+class AutomationObject : public automation::IDispatch
+{
+public:
+    DispId GetIDOfName(std::u16string_view name) override
+    {
+        for (const Member& member : members_) {
+            if (SameText(member.Name, name)) {
+                return member.Id;
+            }
+        }
+        Fail("неизвестный член «" + automation::ToUtf8(name) + "»");
+    }
+
+    Variant Invoke(DispId member, unsigned flags, std::span<Variant> arguments,
+                   std::span<const DispId> namedArguments) override
+    {
+        try {
+            session_->RequireConnected();
+            if (TouchesDocument(member)) {
+                session_->SettlePendingDelete();
+            }
+            return Call(member, flags, arguments, namedArguments);
+        } catch (const EAutomationError&) {
+            throw;
+        } catch (const uno::Exception& error) {
+            Fail("ошибка офиса: " + MessageOf(error));
+        } catch (const std::exception& error) {
+            Fail(error.what());
+        } catch (...) {
+            Fail("неизвестная ошибка офиса");
+        }
+    }
+
+protected:
+    AutomationObject(std::shared_ptr<Session> session, std::span<const Member> members)
+        : session_(std::move(session))
+        , members_(members)
+    {}
+
+    virtual Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                         std::span<const DispId> namedArguments) = 0;
+    // Whether the member reads or changes a document or the selection: a pending delete is
+    // carried out before it. Getting the objects on the way to InsertAfter is not.
+    virtual bool TouchesDocument(DispId member) const = 0;
+
+    [[noreturn]] static void Unknown() { Fail("неизвестный член"); }
+
+    std::shared_ptr<Session> session_;
+
+private:
+    std::span<const Member> members_;
+};
+
+class Shape final : public AutomationObject
+{
+public:
+    Shape(std::shared_ptr<Session> session, uno::Reference<css::drawing::XShape> shape)
+        : AutomationObject(std::move(session), Members)
+        , shape_(std::move(shape))
+    {}
+
+private:
+    enum : DispId
+    {
+        NameId = 1
+    };
+    static constexpr Member Members[] = {{u"Name", NameId}};
+
+    bool TouchesDocument(DispId) const override { return false; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId>) override
+    {
+        if (member != NameId) {
+            Unknown();
+        }
+        RequireGet(flags, arguments);
+        // The answer refers to this object's copy, which lives as long as the shape object.
+        name_ = ToU16String(
+            uno::Reference<css::container::XNamed>(shape_, uno::UNO_QUERY_THROW)->getName());
+        return Variant::FromTextRef(&name_);
+    }
+
+    uno::Reference<css::drawing::XShape> shape_;
+    std::u16string name_;
+};
+
+class Shapes final : public AutomationObject
+{
+public:
+    Shapes(std::shared_ptr<Session> session, std::shared_ptr<DocumentState> document)
+        : AutomationObject(std::move(session), Members)
+        , document_(std::move(document))
+    {}
+
+private:
+    enum : DispId
+    {
+        AddLineId = 1
+    };
+    static constexpr Member Members[] = {{u"AddLine", AddLineId}};
+
+    bool TouchesDocument(DispId) const override { return true; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId>) override
+    {
+        if (member != AddLineId) {
+            Unknown();
+        }
+        RequireMethod(flags, arguments, 4);
+        const css::awt::Point begin(HundredthsMmFromPoints(arguments[0].AsDouble()),
+                                    HundredthsMmFromPoints(arguments[1].AsDouble()));
+        const css::awt::Point end(HundredthsMmFromPoints(arguments[2].AsDouble()),
+                                  HundredthsMmFromPoints(arguments[3].AsDouble()));
+
+        // In this order, or the line lands offset or shrinks to a dot.
+        const uno::Reference<css::drawing::XShape> shape(
+            uno::Reference<css::lang::XMultiServiceFactory>(document_->Model, uno::UNO_QUERY_THROW)
+                ->createInstance("com.sun.star.drawing.LineShape"),
+            uno::UNO_QUERY_THROW);
+        const uno::Reference<css::beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+        properties->setPropertyValue("AnchorType",
+                                     MakeAny(css::text::TextContentAnchorType_AT_PAGE));
+        DrawPageOf(document_->Model)->add(shape);
+        properties->setPropertyValue("AnchorPageNo", MakeAny(sal_Int16(1)));
+        const css::awt::Point points[] = {begin, end};
+        const uno::Sequence<css::awt::Point> polygon(points, 2);
+        properties->setPropertyValue(
+            "PolyPolygon", MakeAny(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1)));
+        shape->setPosition(css::awt::Point(std::min(begin.X, end.X), std::min(begin.Y, end.Y)));
+        properties->setPropertyValue("LineColor", MakeAny(sal_Int32(0)));
+        return Variant::FromDispatch(std::make_shared<Shape>(session_, shape));
+    }
+
+    std::shared_ptr<DocumentState> document_;
+};
+
+class Document final : public AutomationObject
+{
+public:
+    Document(std::shared_ptr<Session> session, std::shared_ptr<DocumentState> document)
+        : AutomationObject(std::move(session), Members)
+        , document_(std::move(document))
+    {}
+
+private:
+    enum : DispId
+    {
+        ShapesId = 1,
+        CloseId
+    };
+    static constexpr Member Members[] = {{u"Shapes", ShapesId}, {u"Close", CloseId}};
+
+    bool TouchesDocument(DispId member) const override { return member == CloseId; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId>) override
+    {
+        switch (member) {
+        case ShapesId:
+            RequireGet(flags, arguments);
+            return Variant::FromDispatch(std::make_shared<Shapes>(session_, document_));
+        case CloseId:
+            RequireMethod(flags, arguments, 1);
+            RequireDoNotSave(arguments[0]);
+            session_->Close(document_);
+            return {};
+        default:
+            Unknown();
+        }
+    }
+
+    std::shared_ptr<DocumentState> document_;
+};
+
+class Documents final : public AutomationObject
+{
+public:
+    explicit Documents(std::shared_ptr<Session> session)
+        : AutomationObject(std::move(session), Members)
+    {}
+
+private:
+    enum : DispId
+    {
+        OpenId = 1
+    };
+    static constexpr Member Members[] = {{u"Open", OpenId}};
+
+    bool TouchesDocument(DispId) const override { return true; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId>) override
+    {
+        if (member != OpenId) {
+            Unknown();
+        }
+        RequireMethod(flags, arguments, 1);
+        return Variant::FromDispatch(
+            std::make_shared<Document>(session_, session_->Open(arguments[0].AsText())));
+    }
+};
+
+class Find final : public AutomationObject
+{
+public:
+    explicit Find(std::shared_ptr<Session> session)
+        : AutomationObject(std::move(session), Members)
+    {}
+
+private:
+    enum : DispId
+    {
+        ForwardId = 1,
+        TextId,
+        ExecuteId
+    };
+    static constexpr Member Members[] = {
+        {u"Forward", ForwardId}, {u"Text", TextId}, {u"Execute", ExecuteId}};
+
+    bool TouchesDocument(DispId member) const override { return member == ExecuteId; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId> namedArguments) override
+    {
+        const bool put = (flags & automation::DispatchPropertyPut) != 0;
+        switch (member) {
+        case ForwardId:
+            if (put) {
+                session_->FindForward = RequirePut(flags, arguments, namedArguments).AsBool();
+                return {};
+            }
+            RequireGet(flags, arguments);
+            return Variant::FromBool(session_->FindForward);
+        case TextId:
+            if (put) {
+                session_->FindText = RequirePut(flags, arguments, namedArguments).AsText();
+                return {};
+            }
+            RequireGet(flags, arguments);
+            text_ = session_->FindText;
+            return Variant::FromTextRef(&text_);
+        case ExecuteId:
+            RequireGet(flags, arguments);
+            return Variant::FromBool(Execute());
+        default:
+            Unknown();
+        }
+    }
+
+    bool Execute()
+    {
+        if (!session_->FindForward) {
+            Fail("поддерживается только поиск вперёд");
+        }
+        const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
+        if (session_->FindText.empty()) {
+            return false;
+        }
+        const uno::Reference<css::util::XSearchable> searchable(document->Model,
+                                                                uno::UNO_QUERY_THROW);
+        const uno::Reference<css::util::XSearchDescriptor> descriptor =
+            searchable->createSearchDescriptor();
+        descriptor->setSearchString(ToOUString(session_->FindText));
+        uno::Reference<css::beans::XPropertySet>(descriptor, uno::UNO_QUERY_THROW)
+            ->setPropertyValue("SearchCaseSensitive", MakeAny(true));
+        // The search starts at the end of the range given and never wraps.
+        const uno::Reference<css::text::XTextRange> hit(
+            searchable->findNext(document->Selection, descriptor), uno::UNO_QUERY);
+        if (!hit.is() || !InBodyText(document->Body, hit)) {
+            return false;
+        }
+        document->Selection = hit;
+        return true;
+    }
+
+    std::u16string text_;
+};
+
+class Selection final : public AutomationObject
+{
+public:
+    explicit Selection(std::shared_ptr<Session> session)
+        : AutomationObject(std::move(session), Members)
+    {}
+
+private:
+    enum : DispId
+    {
+        StartId = 1,
+        EndId,
+        FindId,
+        DeleteId,
+        InsertAfterId
+    };
+    static constexpr Member Members[] = {{u"Start", StartId},
+                                         {u"End", EndId},
+                                         {u"Find", FindId},
+                                         {u"Delete", DeleteId},
+                                         {u"InsertAfter", InsertAfterId}};
+
+    bool TouchesDocument(DispId member) const override
+    {
+        return member != FindId && member != InsertAfterId;
+    }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId> namedArguments) override
+    {
+        switch (member) {
+        case StartId:
+        case EndId:
+            MoveTo(member, IntegerArgument(RequirePut(flags, arguments, namedArguments)));
+            return {};
+        case FindId:
+            RequireGet(flags, arguments);
+            return Variant::FromDispatch(std::make_shared<Find>(session_));
+        case DeleteId: {
+            RequireMethod(flags, arguments, 0);
+            const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
+            document->PendingDelete = !document->Selection->getString().isEmpty();
+            return {};
+        }
+        case InsertAfterId:
+            RequireMethod(flags, arguments, 1);
+            InsertAfter(arguments[0].AsText());
+            return {};
+        default:
+            Unknown();
+        }
+    }
+
+    // Only the start of the body text is a position the report needs; other positions would
+    // have to count characters as Word does.
+    void MoveTo(DispId member, std::int32_t position)
+    {
+        if (position != 0) {
+            Fail("поддерживается только позиция 0 (начало документа)");
+        }
+        const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
+        const uno::Reference<css::text::XTextCursor> cursor =
+            document->Body->createTextCursorByRange(document->Body->getStart());
+        if (member == StartId) {
+            // The selection keeps its end; one that ends outside the body cannot be spanned.
+            cursor->gotoRange(document->Selection->getEnd(), true);
+        }
+        document->Selection = cursor.get();
+    }
+
+    void InsertAfter(const std::u16string& value)
+    {
+        const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
+        if (document->PendingDelete) {
+            // Setting the string replaces the selected text, keeps its formatting and leaves the
+            // range over the new text.
+            document->PendingDelete = false;
+            document->Selection = ReplaceText(document->Selection, value);
+            return;
+        }
+        // Without a delete before it, the new text goes after the selection, which grows over it.
+        const uno::Reference<css::text::XText> text = document->Selection->getText();
+        const uno::Reference<css::text::XTextCursor> selection =
+            text->createTextCursorByRange(document->Selection->getStart());
+        const uno::Reference<css::text::XTextCursor> inserted =
+            text->createTextCursorByRange(document->Selection->getEnd());
+        inserted->setString(ToOUString(value));
+        selection->gotoRange(inserted->getEnd(), true);
+        document->Selection = selection.get();
+    }
+};
+
+class Application final : public AutomationObject
+{
+public:
+    explicit Application(std::shared_ptr<Session> session)
+        : AutomationObject(std::move(session), Members)
+    {}
+
+private:
+    enum : DispId
+    {
+        VisibleId = 1,
+        DocumentsId,
+        SelectionId,
+        ActiveDocumentId,
+        QuitId
+    };
+    static constexpr Member Members[] = {{u"Visible", VisibleId},
+                                         {u"Documents", DocumentsId},
+                                         {u"Selection", SelectionId},
+                                         {u"ActiveDocument", ActiveDocumentId},
+                                         {u"Quit", QuitId}};
+
+    bool TouchesDocument(DispId member) const override
+    {
+        return member == VisibleId || member == QuitId;
+    }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId> namedArguments) override
+    {
+        switch (member) {
+        case VisibleId:
+            if ((flags & automation::DispatchPropertyPut) != 0) {
+                // Documents are hidden already: only showing does something.
+                if (RequirePut(flags, arguments, namedArguments).AsBool()) {
+                    session_->Show();
+                }
+                return {};
+            }
+            RequireGet(flags, arguments);
+            return Variant::FromBool(false);
+        case DocumentsId:
+            RequireGet(flags, arguments);
+            return Variant::FromDispatch(std::make_shared<Documents>(session_));
+        case SelectionId:
+            RequireGet(flags, arguments);
+            session_->ActiveDocument();
+            return Variant::FromDispatch(std::make_shared<Selection>(session_));
+        case ActiveDocumentId:
+            RequireGet(flags, arguments);
+            return Variant::FromDispatch(
+                std::make_shared<Document>(session_, session_->ActiveDocument()));
+        case QuitId:
+            RequireMethod(flags, arguments, 1);
+            RequireDoNotSave(arguments[0]);
+            session_->Quit();
+            return {};
+        default:
+            Unknown();
+        }
+    }
+};
+
+} // namespace
+
+std::shared_ptr<automation::IDispatch> CreateWordApplication(const WriterOptions& options)
+{
+    return std::make_shared<Application>(std::make_shared<Session>(options));
+}
+
+void RegisterWordApplication(WriterOptions options)
+{
+    automation::RegisterClass(WordApplicationProgId, [options = std::move(options)] {
+        return CreateWordApplication(options);
+    });
+}
+
+} // namespace viltar::writer

@@ -1,0 +1,475 @@
+// The "Word.Application" server against a real headless LibreOffice, driven through the
+// automation interface with the very calls the word-processor operations send.
+
+#include "OfficeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace viltar::testing {
+namespace {
+
+using automation::DispIdPropertyPut;
+using automation::EAutomationError;
+using automation::IDispatch;
+using automation::Variant;
+using Dispatch = std::shared_ptr<IDispatch>;
+
+constexpr unsigned Get = automation::DispatchMethod | automation::DispatchPropertyGet;
+
+Variant Invoke(IDispatch& object, std::u16string_view name, unsigned flags,
+               std::vector<Variant> arguments = {})
+{
+    const automation::DispId id = object.GetIDOfName(name);
+    if ((flags & automation::DispatchPropertyPut) != 0) {
+        const automation::DispId named[] = {DispIdPropertyPut};
+        return object.Invoke(id, flags, arguments, named);
+    }
+    return object.Invoke(id, flags, arguments, {});
+}
+
+Dispatch GetObject(IDispatch& object, std::u16string_view name, unsigned flags = Get)
+{
+    Dispatch value = Invoke(object, name, flags).DispatchValue();
+    EXPECT_NE(value, nullptr) << automation::ToUtf8(name);
+    return value;
+}
+
+void Put(IDispatch& object, std::u16string_view name, Variant value)
+{
+    Invoke(object, name, automation::DispatchPropertyPut, {value});
+}
+
+void Open(IDispatch& application, const std::filesystem::path& path)
+{
+    std::u16string text = automation::ToUtf16(path.string());
+    Invoke(*GetObject(application, u"Documents", automation::DispatchPropertyGet), u"Open",
+           automation::DispatchMethod, {Variant::FromTextRef(&text)});
+}
+
+void SelectionToStart(IDispatch& application)
+{
+    Put(*GetObject(application, u"Selection"), u"End", Variant::FromInt32(0));
+    Put(*GetObject(application, u"Selection"), u"Start", Variant::FromInt32(0));
+}
+
+bool ReplaceOnce(IDispatch& application, std::u16string findText, std::u16string newText)
+{
+    Put(*GetObject(*GetObject(application, u"Selection"), u"Find"), u"Forward",
+        Variant::FromBool(true));
+    Put(*GetObject(*GetObject(application, u"Selection"), u"Find"), u"Text",
+        Variant::FromTextRef(&findText));
+    if (!Invoke(*GetObject(*GetObject(application, u"Selection"), u"Find"), u"Execute", Get)
+             .AsBool()) {
+        return false;
+    }
+    Invoke(*GetObject(application, u"Selection"), u"Delete", automation::DispatchMethod);
+    Invoke(*GetObject(application, u"Selection"), u"InsertAfter", automation::DispatchMethod,
+           {Variant::FromTextRef(&newText)});
+    return true;
+}
+
+std::string AddLine(IDispatch& application, double beginX, double beginY, double endX, double endY)
+{
+    const Dispatch shapes = GetObject(*GetObject(application, u"ActiveDocument"), u"Shapes");
+    const Dispatch shape = Invoke(*shapes, u"AddLine", automation::DispatchMethod,
+                                  {Variant::FromDoubleRef(&beginX), Variant::FromDoubleRef(&beginY),
+                                   Variant::FromDoubleRef(&endX), Variant::FromDoubleRef(&endY)})
+                               .DispatchValue();
+    return automation::ToUtf8(Invoke(*shape, u"Name", Get).AsText());
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A flat text document: placeholders in the body (one twice, one bold, one in a table cell),
+// one in the page header, and a Basic macro bound to loading and to creating a document from
+// it, which writes markerFile.
+std::string PlaceholderDocument(const std::filesystem::path& markerFile)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:script="urn:oasis:names:tc:opendocument:xmlns:script:1.0"
+ xmlns:ooo="http://openoffice.org/2004/office"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:dom="http://www.w3.org/2001/xml-events"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:scripts>
+  <office:script script:language="ooo:Basic">
+   <ooo:libraries>
+    <ooo:library-embedded ooo:name="Standard">
+     <ooo:module ooo:name="Marker">
+      <ooo:source-code>Sub WriteMarker
+  Dim n As Integer
+  n = FreeFile
+  Open ")" +
+           markerFile.string() +
+           R"(" For Output As #n
+  Print #n, "macro ran"
+  Close #n
+End Sub
+</ooo:source-code>
+     </ooo:module>
+    </ooo:library-embedded>
+   </ooo:libraries>
+  </office:script>
+  <office:event-listeners>
+   <script:event-listener script:language="ooo:script" script:event-name="dom:load"
+    xlink:href="vnd.sun.star.script:Standard.Marker.WriteMarker?language=Basic&amp;location=document"
+    xlink:type="simple"/>
+   <script:event-listener script:language="ooo:script" script:event-name="office:new"
+    xlink:href="vnd.sun.star.script:Standard.Marker.WriteMarker?language=Basic&amp;location=document"
+    xlink:type="simple"/>
+  </office:event-listeners>
+ </office:scripts>
+ <office:automatic-styles>
+  <style:style style:name="Bold" style:family="text">
+   <style:text-properties fo:font-weight="bold"/>
+  </style:style>
+  <style:page-layout style:name="Page">
+   <style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"
+    fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/>
+   <style:header-style/>
+  </style:page-layout>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="Page">
+   <style:header><text:p>Шапка ##hdr&amp;</text:p></style:header>
+  </style:master-page>
+ </office:master-styles>
+ <office:body>
+  <office:text>
+   <text:p>Начало ##a&amp; и ##a&amp; конец.</text:p>
+   <text:p>ФИО: ##name&amp;</text:p>
+   <text:p>Жирное: <text:span text:style-name="Bold">##b&amp;</text:span>.</text:p>
+   <table:table table:name="Currents">
+    <table:table-column table:number-columns-repeated="2"/>
+    <table:table-row>
+     <table:table-cell office:value-type="string"><text:p>Ток</text:p></table:table-cell>
+     <table:table-cell office:value-type="string"><text:p>##cell&amp; A</text:p></table:table-cell>
+    </table:table-row>
+   </table:table>
+   <text:p>После таблицы: ##br&amp;|##gone&amp;|</text:p>
+  </office:text>
+ </office:body>
+</office:document>
+)";
+}
+
+class WriterApplicationTest : public OfficeTest
+{
+protected:
+    void SetUp() override
+    {
+        OfficeTest::SetUp();
+        document_ = Office().FilesDirectory() / "Шаблон отчёта.fodt";
+        marker_ = Office().FilesDirectory() / "macro-ran.txt";
+        WriteFile(document_, PlaceholderDocument(marker_));
+        original_ = ReadFile(document_);
+    }
+
+    std::filesystem::path document_;
+    std::filesystem::path marker_;
+    std::string original_;
+};
+
+TEST_F(WriterApplicationTest, ReplacesPlaceholdersOneByOneFromTheStart)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Put(*application, u"visible", Variant::FromBool(false));
+    Open(*application, document_);
+
+    struct Fill
+    {
+        std::u16string Placeholder;
+        std::u16string Value;
+        bool Found;
+    };
+    const Fill fills[] = {
+        {u"##a&", u"первое", true},
+        {u"##a&", u"второе", true},
+        {u"##a&", u"третье", false}, // both occurrences are filled
+        {u"##name&", u"Иванов Иван", true},
+        {u"##b&", u"жирный", true},
+        {u"##cell&", u"123,4", true},
+        {u"##br&", u"строка 1\nстрока 2", true},
+        {u"##gone&", u"", true},
+        {u"##hdr&", u"шапка", false}, // only in the page header
+        {u"##A&", u"регистр", false},
+    };
+    for (const Fill& fill : fills) {
+        SCOPED_TRACE(automation::ToUtf8(fill.Placeholder));
+        SelectionToStart(*application);
+        EXPECT_EQ(ReplaceOnce(*application, fill.Placeholder, fill.Value), fill.Found);
+    }
+
+    EXPECT_EQ(Office().DocumentText(), "Начало первое и второе конец.\n"
+                                       "ФИО: Иванов Иван\n"
+                                       "Жирное: жирный.\n"
+                                       "Ток\n"
+                                       "123,4 A\n"
+                                       "После таблицы: строка 1\n"
+                                       "строка 2||\n");
+    const std::optional<TextFormat> bold = Office().FormatOfText("жирный");
+    ASSERT_TRUE(bold.has_value());
+    EXPECT_TRUE(bold->Bold);
+    const std::optional<TextFormat> plain = Office().FormatOfText("Иванов Иван");
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_FALSE(plain->Bold);
+    EXPECT_TRUE(Office().FormatOfText("##hdr&").has_value());
+
+    // The file itself was never written or locked: a new untitled document was filled.
+    EXPECT_EQ(ReadFile(document_), original_);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Office().FilesDirectory())) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{document_.filename().string()});
+}
+
+TEST_F(WriterApplicationTest, InsertAfterWithoutDeleteExtendsTheSelection)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+    SelectionToStart(*application);
+    std::u16string findText = u"##name&";
+    Put(*GetObject(*GetObject(*application, u"Selection"), u"Find"), u"Text",
+        Variant::FromTextRef(&findText));
+    ASSERT_TRUE(Invoke(*GetObject(*GetObject(*application, u"Selection"), u"Find"), u"Execute", Get)
+                    .AsBool());
+    std::u16string added = u" (добавлено)";
+    Invoke(*GetObject(*application, u"Selection"), u"InsertAfter", automation::DispatchMethod,
+           {Variant::FromTextRef(&added)});
+    // The selection now covers the placeholder and the addition: a delete removes both.
+    Invoke(*GetObject(*application, u"Selection"), u"Delete", automation::DispatchMethod);
+    std::u16string value = u"Петров";
+    Invoke(*GetObject(*application, u"Selection"), u"InsertAfter", automation::DispatchMethod,
+           {Variant::FromTextRef(&value)});
+    // A delete followed by anything but InsertAfter deletes the selected text.
+    ASSERT_TRUE(ReplaceOnce(*application, u"##b&", u"x"));
+    Invoke(*GetObject(*application, u"Selection"), u"Delete", automation::DispatchMethod);
+    SelectionToStart(*application);
+
+    const std::string text = Office().DocumentText();
+    EXPECT_NE(text.find("ФИО: Петров\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Жирное: .\n"), std::string::npos) << text;
+}
+
+TEST_F(WriterApplicationTest, DrawsLinesAtTheirPointsInAnyDirection)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+
+    struct Line
+    {
+        double BeginX, BeginY, EndX, EndY;
+    };
+    const Line lines[] = {
+        {119, 39, 197, 39},        // left to right
+        {304, 66, 284, 66},        // right to left
+        {284, 30, 284, 66},        // downwards
+        {304, 66, 304, 30},        // upwards
+        {186, 39, 175, 33},        // slanted, towards the top left
+        {0.5, 10.25, 565.75, 800}, // fractions of a point
+    };
+    std::vector<std::string> names;
+    for (const Line& line : lines) {
+        names.push_back(AddLine(*application, line.BeginX, line.BeginY, line.EndX, line.EndY));
+    }
+
+    const std::vector<DocumentLine> drawn = Office().DocumentLines();
+    ASSERT_EQ(drawn.size(), std::size(lines));
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names[i], "Shape" + std::to_string(i + 1));
+        EXPECT_EQ(drawn[i].Name, names[i]);
+        EXPECT_NEAR(drawn[i].BeginXPt, lines[i].BeginX, 0.1);
+        EXPECT_NEAR(drawn[i].BeginYPt, lines[i].BeginY, 0.1);
+        EXPECT_NEAR(drawn[i].EndXPt, lines[i].EndX, 0.1);
+        EXPECT_NEAR(drawn[i].EndYPt, lines[i].EndY, 0.1);
+        EXPECT_TRUE(drawn[i].AnchoredToPage);
+        EXPECT_EQ(drawn[i].AnchorPageNo, 1);
+        EXPECT_EQ(drawn[i].LineColor, 0);
+    }
+
+    double nan = std::nan("");
+    double zero = 0;
+    const Dispatch shapes = GetObject(*GetObject(*application, u"ActiveDocument"), u"Shapes");
+    EXPECT_THROW(Invoke(*shapes, u"AddLine", automation::DispatchMethod,
+                        {Variant::FromDoubleRef(&nan), Variant::FromDoubleRef(&zero),
+                         Variant::FromDoubleRef(&zero), Variant::FromDoubleRef(&zero)}),
+                 EAutomationError);
+}
+
+TEST_F(WriterApplicationTest, MacroInTheDocumentDoesNotRun)
+{
+    // The macro does run when macros are allowed and the document is shown, so its absence
+    // below means something.
+    Office().OpenWithMacrosAllowed(document_);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(marker_) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(marker_));
+    Office().CloseAllDocuments();
+    std::filesystem::remove(marker_);
+
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+    SelectionToStart(*application);
+    EXPECT_TRUE(ReplaceOnce(*application, u"##name&", u"Сидоров"));
+    // Macros stay disabled for the document's life, also once it is shown to the user.
+    EXPECT_EQ(Office().DocumentMacroExecutionMode(), 0);
+    Put(*application, u"visible", Variant::FromBool(true));
+    EXPECT_EQ(Office().OpenDocumentCount(), 1U);
+    EXPECT_FALSE(std::filesystem::exists(marker_));
+}
+
+TEST_F(WriterApplicationTest, OpenRaisesForWhatCannotBeOpenedAsTextAndAcceptsRelativePaths)
+{
+    // Comma-separated values open in the spreadsheet, not as text.
+    const std::filesystem::path spreadsheet = Office().FilesDirectory() / "table.csv";
+    WriteFile(spreadsheet, "1,2\n3,4\n");
+    Dispatch application = Office().CreateWordApplication();
+    const std::filesystem::path failing[] = {
+        Office().FilesDirectory() / "нет такого файла.doc",
+        spreadsheet,
+        "",
+    };
+    for (const std::filesystem::path& path : failing) {
+        SCOPED_TRACE(path.string());
+        EXPECT_THROW(Open(*application, path), EAutomationError);
+    }
+    EXPECT_EQ(Office().OpenDocumentCount(), 0U);
+    EXPECT_THROW(GetObject(*application, u"ActiveDocument"), EAutomationError);
+
+    Open(*application, std::filesystem::relative(document_));
+    EXPECT_EQ(Office().OpenDocumentCount(), 1U);
+
+    // Member names are matched as automation servers do, ignoring case; unknown ones raise.
+    EXPECT_EQ(application->GetIDOfName(u"DOCUMENTS"), application->GetIDOfName(u"documents"));
+    EXPECT_THROW(application->GetIDOfName(u"Documentz"), EAutomationError);
+}
+
+TEST_F(WriterApplicationTest, KilledOfficeMakesTheNextCallsRaise)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+    const Dispatch selection = GetObject(*application, u"Selection");
+    const Dispatch shapes = GetObject(*GetObject(*application, u"ActiveDocument"), u"Shapes");
+
+    Office().KillOffice();
+
+    EXPECT_THROW(SelectionToStart(*application), EAutomationError);
+    EXPECT_THROW(ReplaceOnce(*application, u"##a&", u"x"), EAutomationError);
+    EXPECT_THROW(Put(*selection, u"Start", Variant::FromInt32(0)), EAutomationError);
+    EXPECT_THROW(Open(*application, document_), EAutomationError);
+    double x = 1;
+    EXPECT_THROW(Invoke(*shapes, u"AddLine", automation::DispatchMethod,
+                        {Variant::FromDoubleRef(&x), Variant::FromDoubleRef(&x),
+                         Variant::FromDoubleRef(&x), Variant::FromDoubleRef(&x)}),
+                 EAutomationError);
+    EXPECT_THROW(Put(*application, u"visible", Variant::FromBool(true)), EAutomationError);
+}
+
+TEST_F(WriterApplicationTest, ShowingLetsGoOfTheOfficeWithoutEndingIt)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+    SelectionToStart(*application);
+    ASSERT_TRUE(ReplaceOnce(*application, u"##name&", u"Кузнецов"));
+    const Dispatch selection = GetObject(*application, u"Selection");
+
+    Put(*application, u"visible", Variant::FromBool(true));
+
+    EXPECT_THROW(GetObject(*application, u"Documents", automation::DispatchPropertyGet),
+                 EAutomationError);
+    EXPECT_THROW(Put(*selection, u"Start", Variant::FromInt32(0)), EAutomationError);
+    EXPECT_THROW(Put(*application, u"visible", Variant::FromBool(true)), EAutomationError);
+    application.reset();
+    EXPECT_TRUE(Office().OfficeRunning());
+    ASSERT_EQ(Office().OpenDocumentCount(), 1U);
+    EXPECT_NE(Office().DocumentText().find("ФИО: Кузнецов\n"), std::string::npos);
+}
+
+// The server ends an office only when it started the process itself; an office it found
+// running on the profile (here the fixture's) is left running. Either way its hidden documents
+// are closed when it quits or is released without showing them.
+TEST(WriterApplicationOfficeTest, EndsOnlyTheOfficeItStarted)
+{
+    struct Case
+    {
+        const char* Name;
+        bool FixtureStartsOffice;
+        bool Quit; // else released
+    };
+    const Case cases[] = {
+        {"own office, Quit", false, true},
+        {"own office, released", false, false},
+        {"found office, Quit", true, true},
+        {"found office, released", true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        OfficeFixture office(OfficeFixture::Settings{.StartOffice = test.FixtureStartsOffice});
+        const std::filesystem::path document = office.FilesDirectory() / "doc.fodt";
+        WriteFile(document, PlaceholderDocument(office.FilesDirectory() / "marker"));
+        Dispatch application = office.CreateWordApplication();
+        Open(*application, document);
+        ASSERT_EQ(office.OpenDocumentCount(), 1U);
+        if (test.Quit) {
+            Invoke(*application, u"Quit", automation::DispatchMethod, {Variant::FromInt32(0)});
+            EXPECT_THROW(GetObject(*application, u"Selection"), EAutomationError);
+        }
+        application.reset();
+        EXPECT_EQ(office.OfficeRunning(), test.FixtureStartsOffice);
+        if (test.FixtureStartsOffice) {
+            EXPECT_EQ(office.OpenDocumentCount(), 0U);
+        }
+    }
+}
+
+TEST(WriterApplicationOfficeTest, GivesUpOnAnOfficeThatDoesNotAnswer)
+{
+    OfficeFixture office(OfficeFixture::Settings{.StartOffice = false});
+    const std::filesystem::path silent = office.FilesDirectory() / "silent-office";
+    WriteFile(silent, "#!/bin/sh\nwhile :; do sleep 0.1; done\n");
+    std::filesystem::permissions(silent, std::filesystem::perms::owner_all);
+    const std::filesystem::path failing = office.FilesDirectory() / "failing-office";
+    WriteFile(failing, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+
+    const std::filesystem::path executables[] = {silent, failing,
+                                                 office.FilesDirectory() / "no such office"};
+    for (const std::filesystem::path& executable : executables) {
+        SCOPED_TRACE(executable.string());
+        writer::WriterOptions options = office.ServerOptions();
+        options.OfficeExecutable = executable.string();
+        options.ConnectTimeout = std::chrono::milliseconds(1500);
+        writer::RegisterWordApplication(options);
+        EXPECT_THROW(office.CreateWordApplication(), EAutomationError);
+        // What it started is gone again.
+        EXPECT_FALSE(office.OfficeRunning());
+    }
+}
+
+} // namespace
+} // namespace viltar::testing
