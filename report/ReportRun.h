@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CircuitData.h"
+
+#include <string>
+#include <string_view>
+
+namespace viltar {
+
+inline constexpr std::string_view ReportTemplateFileName = "Отчёт.doc";
+
+// The window's share of a report run: the progress window and the run's messages.
+class TReportRunWindow
+{
+public:
+    virtual ~TReportRunWindow() = default;
+    // Shows the progress window (not modal) with its bar at 0.
+    virtual void StartProgress() = 0;
+    // Moves the bar on by the given steps and shows it at once.
+    virtual void AdvanceProgress(int by) = 0;
+    // Closes (hides) the progress window.
+    virtual void FinishProgress() = 0;
+    // A modal message box with an OK button.
+    virtual void ShowReportMessage(const std::string& text) = 0;
+};
+
+// Where the run finds what it needs from outside, and names in its messages when it is not
+// there: the template, and the office program that serves "Word.Application".
+struct TReportRunPlaces
+{
+    std::string TemplatePath;
+    std::string OfficeExecutable;
+};
+
+// The template next to the running program: the directory of the executable's real path
+// followed by "/Отчёт.doc".
+std::string ReportTemplatePath();
+
+enum class TFillResult
+{
+    Filled,
+    // Both attempts found nothing: the template lacks this occurrence.
+    NotFound,
+    // The office no longer answers at all.
+    OfficeLost,
+};
+
+// One fill: the selection to the start, then at most two replace attempts; when both fail,
+// one more move to the start tells a missing placeholder from an office that has gone.
+TFillResult FillPlaceholder(const std::string& placeholder, const std::string& value);
+
+// The 6·n + 2 lines of the line diagram, one WordAddLine each; a failed line is left out.
+void DrawLineDiagram(int sectionCount);
+
+// "Отчёт в Word": the progress window, the office started hidden, the template opened, the
+// common fills, the line diagram and the section fills, then the filled document shown.
+// - No office: the progress window closes and a message names the program looked for.
+// - The template does not open: the office is let go (Quit) and a message names the path.
+// - Placeholders the template lacks are skipped; one message at the end lists them.
+// - The office stops answering: the run ends at once with a message, and the office is let go
+//   so that the next run starts a new one.
+// - A text that does not convert (EConvertError) or a zero neutral resistance (EZeroDivide),
+//   or any other exception: the progress window closes, the hidden half-filled document is
+//   closed unsaved, the office is let go, and the exception is rethrown for the window layer's
+//   error report.
+void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
+                   TReportRunWindow& window);
+
+} // namespace viltar

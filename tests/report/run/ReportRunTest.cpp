@@ -1,0 +1,513 @@
+// The report run against the recording "Word.Application": the operations it sends, in order,
+// interleaved with what it does to the progress window.
+
+#include "ReportRun.h"
+
+#include "Automation.h"
+#include "LineDiagram.h"
+#include "NumberText.h"
+#include "RecordingWordApplication.h"
+#include "ReportPlan.h"
+#include "ReportRunTestSupport.h"
+#include "ShortCircuitCalc.h"
+#include "WordAutomation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <regex>
+
+namespace viltar::testing {
+namespace {
+
+using fake::Failure;
+using fake::RecordingWordApplication;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+const TReportRunPlaces Places{"/opt/ВИЛТАР/Отчёт.doc", "/nonexistent/soffice"};
+
+const std::string NoOfficeMessage =
+    "Не удалось запустить LibreOffice Writer (/nonexistent/soffice). "
+    "Установите пакет libreoffice-writer и повторите.";
+const std::string OfficeLostMessage = "Связь с LibreOffice потеряна во время формирования отчёта. "
+                                      "Повторите формирование отчёта.";
+
+// The calls of one word operation; "%" stands for a value, which becomes part of the token.
+struct TOperationPattern
+{
+    std::string Token;
+    std::vector<std::string> Calls;
+    std::vector<std::regex> Expressions{};
+};
+
+std::regex PatternRegex(const std::string& pattern);
+
+const std::string Selection = "Application.Selection Method|PropertyGet()";
+const std::string Find = "Application.Selection.Find Method|PropertyGet()";
+const std::string ActiveDocument = "Application.ActiveDocument Method|PropertyGet()";
+
+const std::vector<TOperationPattern>& OperationPatterns()
+{
+    static const std::vector<TOperationPattern> patterns = [] {
+        std::vector<TOperationPattern> list{
+            {"visible", {"Application.visible PropertyPut(Bool:%) named(-3)"}},
+            {"open",
+             {"Application.Documents PropertyGet()",
+              "Application.Documents.Open Method(TextRef:\"%\")"}},
+            {"to start",
+             {Selection, "Application.Selection.End PropertyPut(Int32:0) named(-3)", Selection,
+              "Application.Selection.Start PropertyPut(Int32:0) named(-3)"}},
+            {"find",
+             {Selection, Find, "Application.Selection.Find.Forward PropertyPut(Bool:-1) named(-3)",
+              Selection, Find,
+              "Application.Selection.Find.Text PropertyPut(TextRef:\"%\") named(-3)", Selection,
+              Find, "Application.Selection.Find.Execute Method|PropertyGet()"}},
+            {"replace",
+             {Selection, "Application.Selection.Delete Method()", Selection,
+              "Application.Selection.InsertAfter Method(TextRef:\"%\")"}},
+            {"line",
+             {ActiveDocument, "Application.ActiveDocument.Shapes Method|PropertyGet()",
+              "Application.ActiveDocument.Shapes.AddLine Method(DoubleRef:%, DoubleRef:%, "
+              "DoubleRef:%, DoubleRef:%)",
+              "Application.ActiveDocument.Shapes.AddLine.Name Method|PropertyGet()"}},
+            {"close", {ActiveDocument, "Application.ActiveDocument.Close Method(Int32:0)"}},
+            {"quit", {"Application.Quit Method(Int32:0)"}},
+        };
+        for (TOperationPattern& pattern : list) {
+            for (const std::string& call : pattern.Calls) {
+                pattern.Expressions.push_back(PatternRegex(call));
+            }
+        }
+        return list;
+    }();
+    return patterns;
+}
+
+std::regex PatternRegex(const std::string& pattern)
+{
+    std::string expression;
+    for (const char c : pattern) {
+        if (c == '%') {
+            expression += "(.*)";
+        } else if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
+            expression += std::string("\\") + c;
+        } else {
+            expression += c;
+        }
+    }
+    return std::regex(expression);
+}
+
+// The recorded calls read back as the operations that sent them ("find ##trr&", "replace 400",
+// "line 119 39 197 39" ...), with the window's events at the places they happened. A call no
+// pattern explains reads "call <call>".
+std::vector<std::string> Operations(const std::vector<std::string>& calls,
+                                    const std::vector<TRecordingReportWindow::TEvent>& events)
+{
+    std::vector<std::string> operations;
+    std::size_t nextEvent = 0;
+    const auto eventsUpTo = [&](std::size_t call) {
+        while (nextEvent < events.size() && events[nextEvent].At <= call) {
+            operations.push_back(events[nextEvent++].What);
+        }
+    };
+    const auto eventInside = [&](std::size_t begin, std::size_t end) {
+        return nextEvent < events.size() && events[nextEvent].At > begin &&
+               events[nextEvent].At < end;
+    };
+    std::size_t i = 0;
+    while (i < calls.size()) {
+        eventsUpTo(i);
+        bool matched = false;
+        for (const TOperationPattern& pattern : OperationPatterns()) {
+            const std::size_t end = i + pattern.Calls.size();
+            if (end > calls.size() || eventInside(i, end)) {
+                continue;
+            }
+            std::string token = pattern.Token;
+            matched = true;
+            for (std::size_t j = 0; j < pattern.Calls.size() && matched; ++j) {
+                std::smatch match;
+                matched = std::regex_match(calls[i + j], match, pattern.Expressions[j]);
+                for (std::size_t group = 1; matched && group < match.size(); ++group) {
+                    token += " " + match[group].str();
+                }
+            }
+            if (matched) {
+                operations.push_back(token);
+                i = end;
+                break;
+            }
+        }
+        if (!matched) {
+            operations.push_back("call " + calls[i++]);
+        }
+    }
+    eventsUpTo(calls.size());
+    while (nextEvent < events.size()) {
+        operations.push_back(events[nextEvent++].What);
+    }
+    return operations;
+}
+
+std::string Number(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// What a run whose every call succeeds sends for these fills, with the bar's moves.
+void AddFills(std::vector<std::string>& operations, const std::vector<TReportFill>& fills,
+              int& position)
+{
+    for (const TReportFill& fill : fills) {
+        operations.push_back("to start");
+        operations.push_back("find " + fill.Placeholder);
+        operations.push_back("replace " + fill.Value);
+        if (fill.ProgressPosition != position) {
+            position = fill.ProgressPosition;
+            operations.push_back("progress " + std::to_string(position));
+        }
+    }
+}
+
+std::vector<std::string> Tokens(const std::vector<std::string>& operations,
+                                const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& operation : operations) {
+        if (operation.rfind(prefix, 0) == 0) {
+            found.push_back(operation);
+        }
+    }
+    return found;
+}
+
+class ReportRunTest : public ::testing::Test
+{
+public:
+    void SetUp() override { automation::CoInitialize(); }
+    void TearDown() override
+    {
+        WordRelease();
+        automation::CoUninitialize();
+    }
+
+    std::vector<std::string> Run(const TCircuitData& circuit,
+                                 const TReportRunPlaces& places = Places)
+    {
+        RunWordReport(circuit, places, window);
+        return RecordedOperations();
+    }
+
+    std::vector<std::string> RecordedOperations() const
+    {
+        return Operations(word.DescribedCalls(), window.Events());
+    }
+
+    // Every member of the Application fails from now on: the office has gone.
+    void LoseOffice()
+    {
+        for (const char* member : {"Visible", "Documents", "Selection", "ActiveDocument", "Quit"}) {
+            word.FailMember(member, Failure::AutomationError);
+        }
+    }
+
+    void ExpectNothingLeft() const
+    {
+        EXPECT_EQ(WordApp, nullptr);
+        EXPECT_THAT(word.LiveObjects(), IsEmpty());
+        EXPECT_FALSE(window.Shown());
+    }
+
+    RecordingWordApplication word;
+    TRecordingReportWindow window{[this] { return word.Calls().size(); }};
+};
+
+class ReportRunSectionCountTest : public ReportRunTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ReportRunSectionCountTest, MakesThePlansFillsAroundTheDiagramAndShowsTheOffice)
+{
+    const int n = GetParam();
+    TCircuitData circuit = CalculatedCircuit(std::max(n, 1));
+    if (n == 0) {
+        circuit.Section(1) = TLineSection{};
+    }
+
+    std::vector<std::string> expected{"start", "visible 0", "open /opt/ВИЛТАР/Отчёт.doc"};
+    int position = 0;
+    AddFills(expected, CommonReportFills(circuit), position);
+    if (n > 0) {
+        for (const TDiagramLine& line : LineDiagramLines(n)) {
+            expected.push_back("line " + Number(line.BeginX) + " " + Number(line.BeginY) + " " +
+                               Number(line.EndX) + " " + Number(line.EndY));
+        }
+        AddFills(expected, SectionReportFills(circuit, n), position);
+    }
+    expected.push_back("visible -1");
+    expected.push_back("finish");
+
+    const std::vector<std::string> operations = Run(circuit);
+    EXPECT_THAT(operations, ElementsAreArray(expected));
+    EXPECT_EQ(Tokens(operations, "replace ").size(), n > 0 ? 103U : 13U);
+    EXPECT_EQ(Tokens(operations, "line ").size(), n > 0 ? 6U * n + 2U : 0U);
+
+    // 11 steps of 3 over the common fills, then 22 of 3 and one of 1 over the section fills.
+    std::vector<std::string> progress;
+    for (int step = 1; step <= (n > 0 ? 33 : 11); ++step) {
+        progress.push_back("progress " + std::to_string(3 * step));
+    }
+    if (n > 0) {
+        progress.push_back("progress 100");
+    }
+    EXPECT_THAT(Tokens(operations, "progress "), ElementsAreArray(progress));
+    EXPECT_EQ(window.Position(), n > 0 ? 100 : 33);
+    EXPECT_THAT(window.Messages(), IsEmpty());
+    EXPECT_FALSE(window.Shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoneToFiveSections, ReportRunSectionCountTest,
+                         ::testing::Values(0, 1, 2, 3, 4, 5), [](const auto& testCase) {
+                             return "Sections" + std::to_string(testCase.param);
+                         });
+
+TEST_F(ReportRunTest, DrawsTheTwoSectionDiagramAfterTheCommonFillsWithCoordinatesUnchanged)
+{
+    const std::vector<std::string> operations = Run(CalculatedCircuit(2));
+    const auto firstLine = std::find(operations.begin(), operations.end(), "line 119 39 197 39");
+    ASSERT_NE(firstLine, operations.end());
+    EXPECT_EQ(Tokens({operations.begin(), firstLine}, "progress ").back(), "progress 33");
+    EXPECT_EQ(*(firstLine + 14), "to start");
+    EXPECT_EQ(*(firstLine + 15), "find ##uchas2&");
+    EXPECT_THAT(std::vector<std::string>(firstLine, firstLine + 14),
+                ElementsAre("line 119 39 197 39", "line 119 57 197 57", "line 197 30 197 66",
+                            "line 197 30 206 30", "line 206 30 206 66", "line 197 66 206 66",
+                            "line 206 39 258 39", "line 273 39 284 39", "line 262 33 273 39",
+                            "line 206 57 284 57", "line 284 30 284 66", "line 284 30 304 30",
+                            "line 304 30 304 66", "line 284 66 304 66"));
+}
+
+TEST_F(ReportRunTest, WithoutAnOfficeClosesTheProgressAndSaysWhatIsMissing)
+{
+    struct TCase
+    {
+        std::string OfficeExecutable;
+        std::string Message;
+    };
+    const std::string installed = std::filesystem::canonical("/proc/self/exe").string();
+    const TCase cases[] = {
+        {"/nonexistent/soffice", NoOfficeMessage},
+        // Present, yet it did not start: installing it again would not help.
+        {installed, "Не удалось запустить LibreOffice Writer (" + installed +
+                        "): программа не ответила. Повторите формирование отчёта."},
+    };
+    word.FailCreation();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.OfficeExecutable);
+        TRecordingReportWindow runWindow;
+        RunWordReport(CalculatedCircuit(3), {Places.TemplatePath, c.OfficeExecutable}, runWindow);
+        EXPECT_THAT(runWindow.EventNames(), ElementsAre("start", "finish", "message " + c.Message));
+    }
+    EXPECT_THAT(word.Calls(), IsEmpty());
+    EXPECT_EQ(WordApp, nullptr);
+}
+
+TEST_F(ReportRunTest, ATemplateThatDoesNotOpenLetsTheOfficeGoAndNamesThePath)
+{
+    word.FailMember("Open", Failure::AutomationError);
+    EXPECT_THAT(Run(CalculatedCircuit(3)),
+                ElementsAre("start", "visible 0", "open /opt/ВИЛТАР/Отчёт.doc", "finish", "quit",
+                            "message Не удалось открыть шаблон отчёта: /opt/ВИЛТАР/Отчёт.doc. "
+                            "Файл «Отчёт.doc» должен лежать рядом с программой."));
+    ExpectNothingLeft();
+}
+
+TEST_F(ReportRunTest, SkipsWhatTheTemplateLacksAfterTwoAttemptsAndListsItOnceAtTheEnd)
+{
+    // "##ztr&" is there once instead of three times; "##bm&" and "##rf3&" are not there.
+    int ztrFound = 0;
+    word.SetExecuteAnswer([&ztrFound](const std::string& text) {
+        if (text == "##ztr&") {
+            return ++ztrFound == 1;
+        }
+        return text != "##bm&" && text != "##rf3&";
+    });
+    const TCircuitData circuit = CalculatedCircuit(5);
+    const std::vector<std::string> operations = Run(circuit);
+
+    // A missed fill: two searches, a move to the start that shows the office still answers.
+    const std::vector<std::string> missed{"to start", "find ##bm&", "find ##bm&", "to start"};
+    EXPECT_NE(std::search(operations.begin(), operations.end(), missed.begin(), missed.end()),
+              operations.end());
+    EXPECT_EQ(Tokens(operations, "find ##ztr&").size(), 1U + 2U * 2U);
+    EXPECT_EQ(Tokens(operations, "find ##rf3&").size(), 2U * 2U);
+    EXPECT_EQ(Tokens(operations, "find ##bm&").size(), 2U);
+    EXPECT_EQ(Tokens(operations, "replace ").size(), 103U - 5U);
+    EXPECT_EQ(Tokens(operations, "line ").size(), 32U);
+    EXPECT_EQ(window.Position(), 100);
+
+    const std::vector<std::string> end(operations.end() - 3, operations.end());
+    EXPECT_THAT(end, ElementsAre("visible -1", "finish",
+                                 "message В шаблоне отчёта не найдены поля: ##ztr&, ##bm&, ##rf3&. "
+                                 "Отчёт сформирован без них."));
+    EXPECT_THAT(window.Messages().size(), 1U);
+}
+
+TEST_F(ReportRunTest, OneMissingPlaceholderIsNamedInTheSingular)
+{
+    word.SetExecuteAnswer([](const std::string& text) { return text != "##rfns&"; });
+    Run(CalculatedCircuit(1));
+    EXPECT_THAT(window.Messages(), ElementsAre("В шаблоне отчёта не найдено поле: ##rfns&. "
+                                               "Отчёт сформирован без него."));
+}
+
+struct TOfficeLossCase
+{
+    const char* Name;
+    std::function<void(ReportRunTest&)> Arrange;
+    std::vector<std::string> Tail; // from the last move of the bar on
+};
+
+void PrintTo(const TOfficeLossCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class ReportRunOfficeLossTest : public ReportRunTest,
+                                public ::testing::WithParamInterface<TOfficeLossCase>
+{
+};
+
+TEST_P(ReportRunOfficeLossTest, EndsTheRunAtOnceAndLetsTheOfficeGo)
+{
+    GetParam().Arrange(*this);
+    const std::vector<std::string> operations = Run(CalculatedCircuit(3));
+    const auto lastProgress =
+        std::find_if(operations.rbegin(), operations.rend(), [](const std::string& operation) {
+            return operation.rfind("progress ", 0) == 0;
+        });
+    ASSERT_NE(lastProgress, operations.rend());
+    EXPECT_THAT(std::vector<std::string>(lastProgress.base() - 1, operations.end()),
+                ElementsAreArray(GetParam().Tail));
+    ExpectNothingLeft();
+}
+
+const std::string FailedSelection = "call " + Selection;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRunOfficeLossTest,
+    ::testing::Values(
+        TOfficeLossCase{"GoneDuringTheSectionFills",
+                        [](ReportRunTest& test) {
+                            test.window.OnAdvance = [&test](int position) {
+                                if (position == 60) {
+                                    test.LoseOffice();
+                                }
+                            };
+                        },
+                        // The fill's move to the start, its two attempts and the check.
+                        {"progress 60", FailedSelection, FailedSelection, FailedSelection,
+                         FailedSelection, "finish", "quit", "message " + OfficeLostMessage}},
+        TOfficeLossCase{
+            "GoneWhenTheDocumentIsToBeShown",
+            [](ReportRunTest& test) {
+                test.word.FailMember("Visible", Failure::AutomationError, 2);
+            },
+            {"progress 100", "visible -1", "finish", "quit", "message " + OfficeLostMessage}}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+enum class TErrorKind
+{
+    Convert,
+    ZeroDivide
+};
+
+struct TConversionErrorCase
+{
+    const char* Name;
+    std::function<void(TCircuitData&)> Spoil;
+    TErrorKind Error;
+    std::string BadText;
+    bool CommonFillsMade;
+};
+
+void PrintTo(const TConversionErrorCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class ReportRunConversionErrorTest : public ReportRunTest,
+                                     public ::testing::WithParamInterface<TConversionErrorCase>
+{
+};
+
+TEST_P(ReportRunConversionErrorTest, ClosesTheHiddenDocumentLetsTheOfficeGoAndRethrows)
+{
+    const TConversionErrorCase& c = GetParam();
+    TCircuitData circuit = CalculatedCircuit(3);
+    const std::vector<TReportFill> commonFills = CommonReportFills(circuit);
+    c.Spoil(circuit);
+
+    bool rethrown = false;
+    try {
+        RunWordReport(circuit, Places, window);
+    } catch (const EConvertError& error) {
+        rethrown = c.Error == TErrorKind::Convert;
+        EXPECT_EQ(error.Text(), c.BadText);
+    } catch (const EZeroDivide&) {
+        rethrown = c.Error == TErrorKind::ZeroDivide;
+    }
+    EXPECT_TRUE(rethrown);
+
+    const std::vector<std::string> operations = RecordedOperations();
+    std::vector<std::string> madeFills;
+    if (c.CommonFillsMade) {
+        for (const TReportFill& fill : commonFills) {
+            madeFills.push_back("replace " + fill.Value);
+        }
+    }
+    EXPECT_THAT(Tokens(operations, "replace "), ElementsAreArray(madeFills));
+    EXPECT_THAT(Tokens(operations, "line "), IsEmpty());
+    ASSERT_GE(operations.size(), 3U);
+    const std::vector<std::string> end(operations.end() - 3, operations.end());
+    EXPECT_THAT(end, ElementsAre("finish", "close", "quit"));
+    EXPECT_THAT(operations, Not(Contains("visible -1")));
+    EXPECT_EQ(window.Position(), c.CommonFillsMade ? 33 : 0);
+    EXPECT_THAT(window.Messages(), IsEmpty());
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRunConversionErrorTest,
+    ::testing::Values(
+        TConversionErrorCase{"DeviceText",
+                             [](TCircuitData& c) { c.Device.SafetyFactorText = "1,1x"; },
+                             TErrorKind::Convert, "1,1x", false},
+        // A section whose only confirmation failed on its length keeps empty codes.
+        TConversionErrorCase{"EmptySectionCode",
+                             [](TCircuitData& c) { c.Section(2).KindCodeText.clear(); },
+                             TErrorKind::Convert, "", true},
+        TConversionErrorCase{"SectionResistanceText",
+                             [](TCircuitData& c) { c.Section(3).NeutralResistanceText = "0,0x1"; },
+                             TErrorKind::Convert, "0,0x1", true},
+        TConversionErrorCase{"NeutralResistancesAddingUpToZero",
+                             [](TCircuitData& c) {
+                                 for (int k = 1; k <= 3; ++k) {
+                                     c.Section(k).NeutralResistanceText = "0";
+                                 }
+                             },
+                             TErrorKind::ZeroDivide, "", true}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+} // namespace
+} // namespace viltar::testing
