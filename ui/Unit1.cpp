@@ -536,7 +536,40 @@ void TForm1::Button5Click()
 }
 
 void TForm1::Button6Click()
-{}
+{
+    RunWordReport(circuit_, reportPlaces_, *this);
+}
+
+void TForm1::SetReportPlaces(TReportRunPlaces places)
+{
+    reportPlaces_ = std::move(places);
+}
+
+void TForm1::StartProgress()
+{
+    if (dialogs_.Form9) {
+        dialogs_.Form9->Start();
+    }
+}
+
+void TForm1::AdvanceProgress(int by)
+{
+    if (dialogs_.Form9) {
+        dialogs_.Form9->Advance(by);
+    }
+}
+
+void TForm1::FinishProgress()
+{
+    if (dialogs_.Form9) {
+        dialogs_.Form9->Finish();
+    }
+}
+
+void TForm1::ShowReportMessage(const std::string& text)
+{
+    toolkit::ShowMessage(ToQString(text));
+}
 
 void TForm1::ShowNoTransformerData()
 {

@@ -4,6 +4,7 @@
 // calculation) and the summary page, which lie on the same place.
 
 #include "CircuitData.h"
+#include "ReportRun.h"
 #include "ShortCircuitCalc.h"
 #include "toolkit/Controls.h"
 
@@ -41,7 +42,7 @@ struct TDialogWindows
 
 // The dialogs use only the three public operations below: they read and write their part of
 // the record and then ask the main window to show what they wrote.
-class TForm1 : public QWidget, private TCalculationWindow
+class TForm1 : public QWidget, private TCalculationWindow, private TReportRunWindow
 {
     Q_OBJECT
 
@@ -59,6 +60,9 @@ public:
 
     // Start-up hands over the dialogs once they exist.
     void SetDialogs(TDialogWindows dialogs);
+    // Where "Отчёт в Word" finds the template and which office program it names when that
+    // cannot be started; the template defaults to the one next to the program.
+    void SetReportPlaces(TReportRunPlaces places);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,7 +107,14 @@ private:
 
     void FillSummaryRow(int k);
 
+    // The window's share of a report run: the progress window and the run's messages.
+    void StartProgress() override;
+    void AdvanceProgress(int by) override;
+    void FinishProgress() override;
+    void ShowReportMessage(const std::string& text) override;
+
     TCircuitData circuit_;
+    TReportRunPlaces reportPlaces_{ReportTemplatePath(), {}};
 
     // Input page.
     toolkit::TGroupBox* GroupBox1 = nullptr;
