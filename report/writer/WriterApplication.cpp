@@ -17,6 +17,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -236,6 +237,26 @@ void Session::SettlePendingDelete()
     }
 }
 
+namespace {
+
+bool IsPlainTextImport(const uno::Reference<css::text::XTextDocument>& document)
+{
+    const uno::Reference<css::frame::XModel> model(document, uno::UNO_QUERY);
+    if (!model.is()) {
+        return false;
+    }
+    const uno::Sequence<css::beans::PropertyValue> arguments = model->getArgs();
+    for (sal_Int32 i = 0; i < arguments.getLength(); ++i) {
+        rtl::OUString filter;
+        if (arguments[i].Name == "FilterName" && (arguments[i].Value >>= filter)) {
+            return filter == "Text" || filter.startsWith("Text (encoded)");
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
 {
     const std::string pathUtf8 = automation::ToUtf8(path);
@@ -260,13 +281,22 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         Fail("не удалось открыть «" + pathUtf8 + "»");
     }
     uno::Reference<css::text::XTextDocument> model(component, uno::UNO_QUERY);
-    if (!model.is()) {
+    const auto closeUnsaved = [&component] {
         try {
             uno::Reference<css::util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
         } catch (const uno::Exception&) {
             component->dispose();
         }
+    };
+    if (!model.is()) {
+        closeUnsaved();
         Fail("«" + pathUtf8 + "» не текстовый документ");
+    }
+    // LibreOffice reads a file it recognises as nothing else as plain text; a document that
+    // holds such bytes is no document at all.
+    if (IsPlainTextImport(model)) {
+        closeUnsaved();
+        Fail("«" + pathUtf8 + "» не документ: LibreOffice прочёл его как простой текст");
     }
     auto document = std::make_shared<DocumentState>();
     document->Model = model;

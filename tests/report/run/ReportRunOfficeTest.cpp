@@ -162,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Sections, ReportRunFilledReportTest, ::testing::Values(
 
 TEST_F(ReportRunOfficeTest, WhenTheOfficeDiesMidwayTheRunEndsAndTheNextRunStartsAFreshOne)
 {
+    // The server starts each office itself, as in the program, so the fresh one is on the
+    // fixture's pipe too and can be read back.
+    Office({.StartOffice = false});
     const TCircuitData circuit = CalculatedCircuit(3);
     TRecordingReportWindow window;
     window.OnAdvance = [this](int position) {
@@ -209,6 +212,50 @@ TEST_F(ReportRunOfficeTest, AFailedRunLeavesNoHiddenOfficeBehind)
         EXPECT_FALSE(window.Shown());
         EXPECT_FALSE(Office().OfficeRunning());
     }
+}
+
+// Faulty templates end as the run promises: what a template lacks is named once and the rest
+// of the report is made; a file that is no document ends the run with its path named.
+TEST_F(ReportRunOfficeTest, ATemplateLackingPlaceholdersIsFilledAndTheGapsNamedOnce)
+{
+    std::string source = FileBytes(VILTAR_TEMPLATE_SOURCE);
+    // In the order the run misses them.
+    const std::vector<std::string> removed = {"##azk&", "##ll5&", "##rfns&"};
+    for (const std::string& placeholder : removed) {
+        for (auto at = source.find(placeholder); at != std::string::npos;
+             at = source.find(placeholder)) {
+            source.erase(at, placeholder.size());
+        }
+    }
+    const std::string lacking = (Office().FilesDirectory() / "lacking.fodt").string();
+    std::ofstream(lacking, std::ios::binary) << source;
+
+    TRecordingReportWindow window;
+    RunWordReport(CalculatedCircuit(5), Places(lacking), window);
+
+    EXPECT_THAT(window.Messages(),
+                ElementsAre("В шаблоне отчёта не найдены поля: " + Joined(removed, ", ") +
+                            ". Отчёт сформирован без них."));
+    EXPECT_EQ(window.Position(), 100);
+    EXPECT_THAT(Office().DocumentText(), Not(HasSubstr("##")));
+}
+
+TEST_F(ReportRunOfficeTest, ATemplateThatIsNoDocumentEndsTheRunWithItsPath)
+{
+    Office({.StartOffice = false});
+    const std::string notADocument = (Office().FilesDirectory() / "Отчёт.doc").string();
+    // An OLE compound file signature followed by garbage: claims to be Word 97, is not.
+    std::ofstream(notADocument, std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") << std::string(4096, '\x5A');
+
+    TRecordingReportWindow window;
+    RunWordReport(CalculatedCircuit(2), Places(notADocument), window);
+
+    EXPECT_THAT(window.EventNames(),
+                ElementsAre("start", "finish",
+                            "message Не удалось открыть шаблон отчёта: " + notADocument +
+                                ". Файл «Отчёт.doc» должен лежать рядом с программой."));
+    EXPECT_FALSE(Office().OfficeRunning());
 }
 
 TEST(ReportRunWithoutOfficeTest, SaysWhichProgramIsMissingAndClosesTheProgress)

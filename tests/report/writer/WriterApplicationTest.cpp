@@ -348,10 +348,14 @@ TEST_F(WriterApplicationTest, OpenRaisesForWhatCannotBeOpenedAsTextAndAcceptsRel
     // Comma-separated values open in the spreadsheet, not as text.
     const std::filesystem::path spreadsheet = Office().FilesDirectory() / "table.csv";
     WriteFile(spreadsheet, "1,2\n3,4\n");
+    // Bytes that are no document would be read as plain text.
+    const std::filesystem::path garbage = Office().FilesDirectory() / "Отчёт.doc";
+    WriteFile(garbage, std::string(4096, 'Z'));
     Dispatch application = Office().CreateWordApplication();
     const std::filesystem::path failing[] = {
         Office().FilesDirectory() / "нет такого файла.doc",
         spreadsheet,
+        garbage,
         "",
     };
     for (const std::filesystem::path& path : failing) {
