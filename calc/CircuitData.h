@@ -64,9 +64,9 @@ struct TShortCircuitResult
     double LineResistanceOhm = 0.0;
     double TotalResistanceOhm = 0.0;
     double EndCurrentA = 0.0;
-    std::string EndCurrentText;                               // FormatFixed1
-    std::array<double, 4> SectionEndCurrentA{};               // [k - 1] is the end of section k
-    std::array<std::string, 4> SectionEndCurrentText;         // FormatFixed1
+    std::string EndCurrentText;                       // FormatFixed1
+    std::array<double, 4> SectionEndCurrentA{};       // [k - 1] is the end of section k
+    std::array<std::string, 4> SectionEndCurrentText; // FormatFixed1
     double RoundedEndCurrentA = 0.0;
     double OperatingCurrentA = 0.0;
     std::string CurrentLine;

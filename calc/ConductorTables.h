@@ -34,7 +34,7 @@ inline constexpr std::array<std::string_view, 8> BareWireCrossSectionEntries = {
     "16", "25", "35", "50", "70", "95", "120", "150"};
 // Width × thickness in mm; the "х" is the Cyrillic letter (U+0445).
 inline constexpr std::array<std::string_view, 16> BusbarCrossSectionEntries = {
-    "25х3", "30х4", "40х4", "40х5", "50х5", "50х6", "60х6", "60х8",
+    "25х3", "30х4", "40х4",  "40х5",  "50х5",  "50х6",   "60х6",  "60х8",
     "80х6", "80х8", "80х10", "100х6", "100х8", "100х10", "120х8", "120х10"};
 
 // The cross-section list of a kind; empty for a code outside 1..4.

@@ -18,12 +18,12 @@ inline constexpr TDeviceKind Fuse = 2;
 struct TDeviceChoice
 {
     TDeviceKind Kind = 0;
-    double BreakerRating = 0.0;    // A
-    double FuseRating = 0.0;       // A
-    double RatedCurrent = 0.0;     // A, of the current kind
+    double BreakerRating = 0.0; // A
+    double FuseRating = 0.0;    // A
+    double RatedCurrent = 0.0;  // A, of the current kind
     double SafetyFactor = 0.0;
     std::int32_t ReleaseFactor = 0; // multiple of the rated current of the independent release
-    double OperatingCurrent = 0.0; // A
+    double OperatingCurrent = 0.0;  // A
 };
 
 // An entry of a value list: the text the list shows and the number it stores.

@@ -19,8 +19,7 @@ bool WordOpenDocument(const std::string& path);
 bool WordSelectionToStart();
 // Finds findText forward from the selection; when found, deletes it and inserts newText.
 bool WordReplaceOnce(const std::string& findText, const std::string& newText);
-bool WordAddLine(std::string& shapeName, double beginX, double beginY, double endX,
-                 double endY);
+bool WordAddLine(std::string& shapeName, double beginX, double beginY, double endX, double endY);
 
 // Beyond the six: after a failed report run, close the hidden document without saving
 // (ActiveDocument.Close with SaveChanges = false), and let go of an office that shows nothing

@@ -54,8 +54,16 @@ protected:
         circuit.Transformer.SchemeText = "Y/Y0";
         circuit.Transformer.ZtOver3Ohm = 0.065;
         TLineSection& section = circuit.Section(1);
-        section = {"Кабель с ПВХ изоляцией", "Алюминий", "100", "120", "120", "0,0506", "1",
-                   "1", "0,0253", "0,0253"};
+        section = {"Кабель с ПВХ изоляцией",
+                   "Алюминий",
+                   "100",
+                   "120",
+                   "120",
+                   "0,0506",
+                   "1",
+                   "1",
+                   "0,0253",
+                   "0,0253"};
         form_->ShowSections();
         circuit.Device = {"88", "Автомат. выкл.", "16", "1,1", "5"};
         form_->ShowDeviceRow();
