@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <memory>
@@ -180,9 +181,15 @@ TEST_F(ToolkitTest, KeyPressHandlerDiscardsCharactersButNotPaste)
     PressKey(edit, Qt::Key_Return);
     EXPECT_EQ(recorder_->keys.back(), QChar(u'\r'));
 
+    // Text an input method commits is typed text as well.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("抵抗4ж"));
+    QApplication::sendEvent(edit, &composed);
+    EXPECT_EQ(edit->text(), QStringLiteral("1234"));
+
     QApplication::clipboard()->setText(QStringLiteral("4x,5"));
     PressKey(edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), QStringLiteral("1234x,5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12344x,5"));
 }
 
 TEST_F(ToolkitTest, LabelClicksOnlyWhileEnabled)

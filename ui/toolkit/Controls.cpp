@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QChildEvent>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -289,6 +290,26 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     } else if (key.isPrint()) {
         insert(QString(key));
     }
+    event->accept();
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    QString committed;
+    for (const QChar typed : event->commitString()) {
+        QChar key = typed;
+        emit KeyPress(key);
+        if (!key.isNull() && key.isPrint()) {
+            committed += key;
+        }
+    }
+    if (committed == event->commitString()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(committed, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
     event->accept();
 }
 

@@ -129,6 +129,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Text committed by an input method arrives as typed characters too.
+    void inputMethodEvent(QInputMethodEvent* event) override;
 };
 
 // Label with a click event (press and release of the left button on it). Disabled labels
