@@ -96,6 +96,15 @@ struct DocumentState
     // Set by Delete: the next InsertAfter replaces the selected text with its own, which keeps
     // the selection's character formatting. Any other call deletes it first.
     bool PendingDelete = false;
+    // The selection is StartCursor, collapsed at the body's start, and nothing moved it since.
+    bool CollapsedAtBodyStart = false;
+    // Made once per document, so that a fill or a line costs fewer round trips to the office.
+    uno::Reference<css::text::XTextCursor> StartCursor;
+    uno::Reference<css::util::XSearchable> Searchable;
+    uno::Reference<css::util::XSearchDescriptor> Descriptor;
+    std::u16string DescriptorText;
+    uno::Reference<css::lang::XMultiServiceFactory> Factory;
+    uno::Reference<css::drawing::XDrawPage> DrawPage;
 };
 
 // Replaces the text of a range through a cursor over it, which keeps the character formatting
@@ -103,6 +112,11 @@ struct DocumentState
 uno::Reference<css::text::XTextRange>
 ReplaceText(const uno::Reference<css::text::XTextRange>& range, std::u16string_view value)
 {
+    // A search hit is such a cursor already.
+    if (const uno::Reference<css::text::XTextCursor> hit(range, uno::UNO_QUERY); hit.is()) {
+        hit->setString(ToOUString(value));
+        return range;
+    }
     const uno::Reference<css::text::XTextCursor> cursor =
         range->getText()->createTextCursorByRange(range);
     cursor->setString(ToOUString(value));
@@ -233,6 +247,7 @@ void Session::SettlePendingDelete()
         if (document->PendingDelete) {
             document->PendingDelete = false;
             document->Selection = ReplaceText(document->Selection, {});
+            document->CollapsedAtBodyStart = false;
         }
     }
 }
@@ -301,7 +316,11 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
     auto document = std::make_shared<DocumentState>();
     document->Model = model;
     document->Body = model->getText();
-    document->Selection = document->Body->createTextCursorByRange(document->Body->getStart()).get();
+    document->StartCursor = document->Body->createTextCursorByRange(document->Body->getStart());
+    document->Selection = document->StartCursor.get();
+    document->CollapsedAtBodyStart = true;
+    // No view or layout updates while the hidden document is filled; showing unlocks.
+    uno::Reference<css::frame::XModel>(model, uno::UNO_QUERY_THROW)->lockControllers();
     documents_.push_back(document);
     return document;
 }
@@ -327,6 +346,10 @@ void Session::Close(const std::shared_ptr<DocumentState>& document)
 void Session::Show()
 {
     for (const std::shared_ptr<DocumentState>& document : documents_) {
+        const uno::Reference<css::frame::XModel> model(document->Model, uno::UNO_QUERY_THROW);
+        while (model->hasControllersLocked()) {
+            model->unlockControllers();
+        }
         const uno::Reference<css::frame::XController> controller =
             document->Model->getCurrentController();
         if (!controller.is()) {
@@ -624,14 +647,17 @@ private:
                                   HundredthsMmFromPoints(arguments[3].AsDouble()));
 
         // In this order, or the line lands offset or shrinks to a dot.
+        if (!document_->Factory.is()) {
+            document_->Factory.set(document_->Model, uno::UNO_QUERY_THROW);
+            document_->DrawPage = DrawPageOf(document_->Model);
+        }
         const uno::Reference<css::drawing::XShape> shape(
-            uno::Reference<css::lang::XMultiServiceFactory>(document_->Model, uno::UNO_QUERY_THROW)
-                ->createInstance("com.sun.star.drawing.LineShape"),
+            document_->Factory->createInstance("com.sun.star.drawing.LineShape"),
             uno::UNO_QUERY_THROW);
         const uno::Reference<css::beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
         properties->setPropertyValue("AnchorType",
                                      MakeAny(css::text::TextContentAnchorType_AT_PAGE));
-        DrawPageOf(document_->Model)->add(shape);
+        document_->DrawPage->add(shape);
         properties->setPropertyValue("AnchorPageNo", MakeAny(sal_Int16(1)));
         const css::awt::Point points[] = {begin, end};
         const uno::Sequence<css::awt::Point> polygon(points, 2);
@@ -767,13 +793,18 @@ private:
         if (session_->FindText.empty()) {
             return false;
         }
-        const uno::Reference<css::util::XSearchable> searchable(document->Model,
-                                                                uno::UNO_QUERY_THROW);
-        const uno::Reference<css::util::XSearchDescriptor> descriptor =
-            searchable->createSearchDescriptor();
-        descriptor->setSearchString(ToOUString(session_->FindText));
-        uno::Reference<css::beans::XPropertySet>(descriptor, uno::UNO_QUERY_THROW)
-            ->setPropertyValue("SearchCaseSensitive", MakeAny(true));
+        if (!document->Searchable.is()) {
+            document->Searchable.set(document->Model, uno::UNO_QUERY_THROW);
+            document->Descriptor = document->Searchable->createSearchDescriptor();
+            uno::Reference<css::beans::XPropertySet>(document->Descriptor, uno::UNO_QUERY_THROW)
+                ->setPropertyValue("SearchCaseSensitive", MakeAny(true));
+        }
+        const uno::Reference<css::util::XSearchable>& searchable = document->Searchable;
+        const uno::Reference<css::util::XSearchDescriptor>& descriptor = document->Descriptor;
+        if (document->DescriptorText != session_->FindText) {
+            descriptor->setSearchString(ToOUString(session_->FindText));
+            document->DescriptorText = session_->FindText;
+        }
         // The search starts at the end of the range given and never wraps.
         const uno::Reference<css::text::XTextRange> hit(
             searchable->findNext(document->Selection, descriptor), uno::UNO_QUERY);
@@ -781,6 +812,7 @@ private:
             return false;
         }
         document->Selection = hit;
+        document->CollapsedAtBodyStart = false;
         return true;
     }
 
@@ -848,6 +880,14 @@ private:
             Fail("поддерживается только позиция 0 (начало документа)");
         }
         const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
+        if (member == EndId || document->CollapsedAtBodyStart) {
+            // Both end collapsed at the start: one call, which also tells whether the office
+            // still answers.
+            document->StartCursor->gotoStart(false);
+            document->Selection = document->StartCursor.get();
+            document->CollapsedAtBodyStart = true;
+            return;
+        }
         const uno::Reference<css::text::XTextCursor> cursor =
             document->Body->createTextCursorByRange(document->Body->getStart());
         if (member == StartId) {
@@ -855,6 +895,7 @@ private:
             cursor->gotoRange(document->Selection->getEnd(), true);
         }
         document->Selection = cursor.get();
+        document->CollapsedAtBodyStart = false;
     }
 
     void InsertAfter(const std::u16string& value)
@@ -865,6 +906,7 @@ private:
             // range over the new text.
             document->PendingDelete = false;
             document->Selection = ReplaceText(document->Selection, value);
+            document->CollapsedAtBodyStart = false;
             return;
         }
         // Without a delete before it, the new text goes after the selection, which grows over it.
@@ -876,6 +918,7 @@ private:
         inserted->setString(ToOUString(value));
         selection->gotoRange(inserted->getEnd(), true);
         document->Selection = selection.get();
+        document->CollapsedAtBodyStart = false;
     }
 };
 

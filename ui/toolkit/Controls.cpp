@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QChildEvent>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -89,15 +92,19 @@ QStringList ToQStringList(std::span<const std::string_view> texts)
 TComboBox::TComboBox(QWidget* parent)
     : QComboBox(parent)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
+    // A line edit that has a completer already keeps QComboBox from making its default one,
+    // which costs more than the rest of the list (a completion model and its connections).
+    static QPointer<QCompleter> placeholder;
+    if (placeholder.isNull()) {
+        placeholder = new QCompleter(QCoreApplication::instance());
+    }
+    auto* edit = new QLineEdit(this);
+    edit->setCompleter(placeholder);
+    setLineEdit(edit);
     setCompleter(nullptr);
+    placeholder->setWidget(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(true);
-    // Our filters run before the popup's own, so a chosen entry is the current one before
-    // the popup hides and CloseUp is emitted.
-    view()->installEventFilter(this);
-    view()->viewport()->installEventFilter(this);
-    view()->parentWidget()->installEventFilter(this);
 }
 
 void TComboBox::SetItems(const QStringList& items)
@@ -121,6 +128,14 @@ int TComboBox::ItemIndex() const
 
 void TComboBox::showPopup()
 {
+    // The popup is made on first use. Our filters, installed after the popup's own, run before
+    // them, so a chosen entry is the current one before the popup hides and CloseUp is emitted.
+    if (!popupFiltered_) {
+        popupFiltered_ = true;
+        view()->installEventFilter(this);
+        view()->viewport()->installEventFilter(this);
+        view()->parentWidget()->installEventFilter(this);
+    }
     QComboBox::showPopup();
     popupOpen_ = view()->parentWidget()->isVisible();
 }

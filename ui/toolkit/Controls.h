@@ -78,6 +78,7 @@ private:
     void ChooseFromList(int row);
 
     bool popupOpen_ = false;
+    bool popupFiltered_ = false;
 };
 
 // Panel without caption whose MouseMove fires only over its free surface: the box itself,
