@@ -1,6 +1,7 @@
 #include "OfficeSandbox.h"
 
 #include "OfficeProcess.h"
+#include "OfficeProcesses.h"
 #include "UnoConnection.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -8,7 +9,6 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,10 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -35,126 +32,16 @@ constexpr auto ConnectWait = 10s;
 constexpr auto ExitWait = 15s;
 constexpr auto SignalWait = 5s;
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // The argument by which the office processes of a profile are known.
 std::string ProfileArgument(const std::filesystem::path& profile)
 {
     return "-env:UserInstallation=" + writer::FileUrlFromAbsolutePath(profile.string());
 }
 
-std::vector<pid_t> ProcessesWithArgument(const std::string& argument)
-{
-    std::vector<pid_t> processes;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return processes;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || pid == getpid()) {
-            continue;
-        }
-        const std::string commandLine =
-            ReadFile("/proc/" + std::string(entry->d_name) + "/cmdline");
-        for (std::size_t start = 0; start < commandLine.size();) {
-            std::size_t stop = commandLine.find('\0', start);
-            if (stop == std::string::npos) {
-                stop = commandLine.size();
-            }
-            if (commandLine.compare(start, stop - start, argument) == 0) {
-                processes.push_back(static_cast<pid_t>(pid));
-                break;
-            }
-            start = stop + 1;
-        }
-    }
-    closedir(proc);
-    return processes;
-}
-
-// The server spawns each office in a process group of its own; ours is never signalled.
-void SignalGroups(const std::vector<pid_t>& processes, int signal)
-{
-    std::set<pid_t> groups;
-    for (const pid_t process : processes) {
-        const pid_t group = getpgid(process);
-        if (group > 1 && group != getpgrp()) {
-            groups.insert(group);
-        } else {
-            kill(process, signal);
-        }
-    }
-    for (const pid_t group : groups) {
-        kill(-group, signal);
-    }
-}
-
-template <typename Done>
-bool WaitUntil(std::chrono::milliseconds timeout, Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// SIGTERM, then SIGKILL; true when nothing is left.
-bool SignalUntilGone(const std::string& argument)
-{
-    const auto gone = [&argument] { return ProcessesWithArgument(argument).empty(); };
-    if (gone()) {
-        return true;
-    }
-    SignalGroups(ProcessesWithArgument(argument), SIGTERM);
-    if (!WaitUntil(SignalWait, gone)) {
-        SignalGroups(ProcessesWithArgument(argument), SIGKILL);
-        WaitUntil(SignalWait, gone);
-    }
-    return gone();
-}
-
-// The sockets in /tmp of the office processes of a profile (its pipe and its single-instance
-// pipe), found by the socket inodes the processes hold: an office that is killed leaves them
-// behind.
+// The sockets of the office processes of a profile, found while they run.
 std::vector<std::string> OfficeSockets(const std::string& profileArgument)
 {
-    std::set<std::string> inodes;
-    for (const pid_t process : ProcessesWithArgument(profileArgument)) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(
-                 "/proc/" + std::to_string(process) + "/fd", error)) {
-            std::error_code linkError;
-            const std::string target = std::filesystem::read_symlink(entry, linkError).string();
-            if (!linkError && target.rfind("socket:[", 0) == 0) {
-                inodes.insert(target.substr(8, target.size() - 9));
-            }
-        }
-    }
-    std::vector<std::string> sockets;
-    std::istringstream table(ReadFile("/proc/net/unix"));
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, references, protocol, flags, type, state, inode, path;
-        fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
-        if (inodes.count(inode) != 0 && path.rfind("/tmp/OSL_PIPE_", 0) == 0) {
-            sockets.push_back(path);
-        }
-    }
-    return sockets;
+    return support::OfficeSockets(support::ProcessesWithArgument(profileArgument));
 }
 
 // The prefix of the pipe names this process gives its offices.
@@ -222,11 +109,12 @@ void WatchSignals(std::string profileArgument, std::filesystem::path root)
         Interrupted = true;
         std::vector<std::string> sockets;
         for (int quietScans = 0; quietScans < 2;) {
-            quietScans = ProcessesWithArgument(profileArgument).empty() ? quietScans + 1 : 0;
+            quietScans =
+                support::ProcessesWithArgument(profileArgument).empty() ? quietScans + 1 : 0;
             for (std::string& socket : OfficeSockets(profileArgument)) {
                 sockets.push_back(std::move(socket));
             }
-            SignalUntilGone(profileArgument);
+            support::SignalUntilGone(profileArgument, SignalWait);
             std::this_thread::sleep_for(300ms);
         }
         RemoveSockets(sockets);
@@ -265,7 +153,7 @@ TOfficeSandbox::~TOfficeSandbox()
         }
     }
     const std::vector<std::string> sockets = OfficeSockets(ProfileArgument(profile_));
-    SignalUntilGone(ProfileArgument(profile_));
+    support::SignalUntilGone(ProfileArgument(profile_), SignalWait);
     RemoveSockets(sockets);
     std::error_code error;
     std::filesystem::remove_all(root_, error);
@@ -283,19 +171,20 @@ std::string TOfficeSandbox::NewPipeName()
 
 std::vector<pid_t> TOfficeSandbox::OfficeProcesses() const
 {
-    return ProcessesWithArgument(ProfileArgument(profile_));
+    return support::ProcessesWithArgument(ProfileArgument(profile_));
 }
 
 bool TOfficeSandbox::EndOffice(const std::string& pipeName)
 {
     const std::string argument = ProfileArgument(profile_);
     const std::vector<std::string> sockets = OfficeSockets(argument);
-    if (!ProcessesWithArgument(argument).empty()) {
+    if (!support::ProcessesWithArgument(argument).empty()) {
         RequestTermination(pipeName);
     }
-    const bool ended = WaitUntil(ExitWait, [&] { return ProcessesWithArgument(argument).empty(); });
+    const bool ended = support::WaitUntil(
+        ExitWait, [&] { return support::ProcessesWithArgument(argument).empty(); });
     if (!ended) {
-        SignalUntilGone(argument);
+        support::SignalUntilGone(argument, SignalWait);
     }
     RemoveSockets(sockets);
     return ended;

@@ -1,5 +1,6 @@
 #include "OfficeFixture.h"
 
+#include "OfficeProcesses.h"
 #include "UnoConnection.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
@@ -25,17 +26,12 @@
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace viltar::testing {
 
@@ -46,14 +42,6 @@ namespace {
 
 constexpr std::chrono::milliseconds ExitWait = 15s;
 constexpr std::chrono::milliseconds SignalWait = 5s;
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 css::beans::PropertyValue Property(const char* name, const uno::Any& value)
 {
@@ -91,37 +79,6 @@ auto ReportingOfficeErrors(Call call) -> decltype(call())
         return call();
     } catch (const uno::Exception& error) {
         throw std::runtime_error("office: " + writer::MessageOf(error));
-    }
-}
-
-template <typename Done>
-bool WaitUntil(std::chrono::milliseconds timeout, Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// Signals the process group of each process; a group id of 0 or 1, or our own, is never
-// signalled as a group.
-void SignalGroups(const std::vector<pid_t>& processes, int signal)
-{
-    std::set<pid_t> groups;
-    for (const pid_t process : processes) {
-        const pid_t group = getpgid(process);
-        if (group > 1 && group != getpgrp()) {
-            groups.insert(group);
-        } else if (process > 1) {
-            kill(process, signal);
-        }
-    }
-    for (const pid_t group : groups) {
-        kill(-group, signal);
     }
 }
 
@@ -267,7 +224,7 @@ std::string OfficeFixture::DocumentText()
     return ReportingOfficeErrors([&] {
         const std::filesystem::path target = root_ / "readback.txt";
         StoreDocument(target, "Text (encoded)", "UTF8,LF,,,false");
-        std::string text = ReadFile(target);
+        std::string text = support::ReadWholeFile(target);
         std::filesystem::remove(target);
         return text;
     });
@@ -423,36 +380,7 @@ void OfficeFixture::CloseAllDocuments()
 
 std::vector<pid_t> OfficeFixture::OfficeProcessIds() const
 {
-    // What `pgrep -f` would find: every process whose arguments name this profile.
-    const std::string argument = "-env:UserInstallation=" + profileUrl_;
-    std::vector<pid_t> processes;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return processes;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || pid == getpid()) {
-            continue;
-        }
-        const std::string commandLine =
-            ReadFile("/proc/" + std::string(entry->d_name) + "/cmdline");
-        std::size_t start = 0;
-        while (start < commandLine.size()) {
-            std::size_t stop = commandLine.find('\0', start);
-            if (stop == std::string::npos) {
-                stop = commandLine.size();
-            }
-            if (commandLine.compare(start, stop - start, argument) == 0) {
-                processes.push_back(static_cast<pid_t>(pid));
-                break;
-            }
-            start = stop + 1;
-        }
-    }
-    closedir(proc);
-    return processes;
+    return support::ProcessesWithArgument("-env:UserInstallation=" + profileUrl_);
 }
 
 bool OfficeFixture::OfficeRunning() const
@@ -463,8 +391,8 @@ bool OfficeFixture::OfficeRunning() const
 void OfficeFixture::KillOffice()
 {
     RememberOfficeSockets();
-    SignalGroups(OfficeProcessIds(), SIGKILL);
-    WaitUntil(SignalWait, [this] { return !OfficeRunning(); });
+    support::SignalGroups(OfficeProcessIds(), SIGKILL);
+    support::WaitUntil(SignalWait, [this] { return !OfficeRunning(); });
     client_.reset();
 }
 
@@ -472,29 +400,9 @@ void OfficeFixture::KillOffice()
 // killed; they are found while it runs.
 void OfficeFixture::RememberOfficeSockets()
 {
-    std::set<std::string> inodes;
-    for (const pid_t process : OfficeProcessIds()) {
-        const std::filesystem::path descriptors = "/proc/" + std::to_string(process) + "/fd";
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
-            std::error_code linkError;
-            const std::string target = std::filesystem::read_symlink(entry, linkError).string();
-            if (!linkError && target.rfind("socket:[", 0) == 0) {
-                inodes.insert(target.substr(8, target.size() - 9));
-            }
-        }
-    }
-    std::istringstream table(ReadFile("/proc/net/unix"));
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, references, protocol, flags, type, state, inode, path;
-        fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
-        if (inodes.count(inode) != 0 && path.rfind("/tmp/OSL_PIPE_", 0) == 0) {
-            if (std::find(sockets_.begin(), sockets_.end(), path) == sockets_.end()) {
-                sockets_.push_back(path);
-            }
+    for (const std::string& socket : support::OfficeSockets(OfficeProcessIds())) {
+        if (std::find(sockets_.begin(), sockets_.end(), socket) == sockets_.end()) {
+            sockets_.push_back(socket);
         }
     }
 }
@@ -518,12 +426,8 @@ void OfficeFixture::TearDown() noexcept
     }
     client_.reset();
 
-    if (!WaitUntil(terminating ? ExitWait : 0ms, [this] { return !OfficeRunning(); })) {
-        SignalGroups(OfficeProcessIds(), SIGTERM);
-        if (!WaitUntil(SignalWait, [this] { return !OfficeRunning(); })) {
-            SignalGroups(OfficeProcessIds(), SIGKILL);
-            WaitUntil(SignalWait, [this] { return !OfficeRunning(); });
-        }
+    if (!support::WaitUntil(terminating ? ExitWait : 0ms, [this] { return !OfficeRunning(); })) {
+        support::SignalUntilGone("-env:UserInstallation=" + profileUrl_, SignalWait);
     }
     if (office_) {
         office_->WaitForExit(SignalWait);
