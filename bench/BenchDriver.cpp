@@ -11,10 +11,24 @@
 #include <QWindow>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace viltar::bench {
+
+int BenchmarkMain(int argc, char** argv, int (*run)(int argc, char** argv))
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "замер прерван: %s\n", error.what());
+        return 2;
+    }
+}
 
 using toolkit::TComboBox;
 using toolkit::TEdit;

@@ -22,6 +22,10 @@ namespace viltar::bench {
 
 [[noreturn]] void Fail(const std::string& message);
 
+// A benchmark program's main: the offscreen platform unless QT_QPA_PLATFORM says otherwise,
+// then run; a failure ends it with status 2 and its reason.
+int BenchmarkMain(int argc, char** argv, int (*run)(int argc, char** argv));
+
 QWidget& FindWidget(QWidget& window, const QString& objectName);
 
 template <typename T = QWidget>

@@ -296,13 +296,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    try {
-        return viltar::bench::Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "замер прерван: %s\n", error.what());
-        return 2;
-    }
+    return viltar::bench::BenchmarkMain(argc, argv, viltar::bench::Run);
 }

@@ -10,7 +10,6 @@
 #include "Unit1.h"
 #include "toolkit/Application.h"
 
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -74,13 +73,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    try {
-        return viltar::bench::Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "замер прерван: %s\n", error.what());
-        return 2;
-    }
+    return viltar::bench::BenchmarkMain(argc, argv, viltar::bench::Run);
 }
