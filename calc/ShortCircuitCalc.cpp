@@ -9,8 +9,6 @@ namespace viltar {
 
 namespace {
 
-constexpr double MilliohmsPerOhm = 1000.0;
-
 // IEEE division by zero would give an infinite current; stop instead.
 double CurrentThrough(double loopResistanceOhm)
 {

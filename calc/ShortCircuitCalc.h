@@ -10,6 +10,8 @@
 namespace viltar {
 
 inline constexpr double PhaseVoltageV = 220.0;
+// The arc and contact resistance is entered in mΩ.
+inline constexpr double MilliohmsPerOhm = 1000.0;
 inline constexpr std::int32_t RecommendedMaxArcResistanceMOhm = 40;
 
 inline constexpr std::string_view NoTransformerDataMessage = "Нет данных по трансформатору !!!";

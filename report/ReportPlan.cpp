@@ -16,7 +16,6 @@ namespace viltar {
 
 namespace {
 
-constexpr double MilliohmsPerOhm = 1000.0;
 constexpr double PhaseNeutralRatioLimit = 2.0;
 
 // The bar moves by 3 per step; the common fills take 11 steps, the section fills 22 and a
