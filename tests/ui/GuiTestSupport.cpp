@@ -108,6 +108,8 @@ void MoveTo(QWidget* control, QPoint position)
     QTest::mouseMove(WindowHandleOf(control), InWindow(control, position));
 }
 
+} // namespace
+
 void OpenDropDown(toolkit::TComboBox* combo)
 {
     QStyleOptionComboBox option;
@@ -118,8 +120,6 @@ void OpenDropDown(toolkit::TComboBox* combo)
                                                        QStyle::SC_ComboBoxArrow, combo);
     ClickAt(combo, arrow.center());
 }
-
-} // namespace
 
 void ChooseEntry(toolkit::TComboBox* combo, int position)
 {

@@ -57,6 +57,8 @@ QWidget* FindWindow(const QString& objectName);
 // Shows the window and waits until it is exposed (and active).
 void ShowWindow(QWidget* window);
 
+// Opens the drop-down with a click on its arrow.
+void OpenDropDown(toolkit::TComboBox* combo);
 // Opens the drop-down with a click on its arrow, then clicks the entry at position in the
 // list, so the list closes and CloseUp fires as for a user.
 void ChooseEntry(toolkit::TComboBox* combo, int position);

@@ -103,6 +103,26 @@ TEST_F(ToolkitTest, ListStartsEmptyAndReportsTheChosenEntryAtCloseUp)
     EXPECT_EQ(recorder_->closeUpIndexes, (std::vector<int>{2, 0, 0}));
 }
 
+TEST_F(ToolkitTest, EntryChosenWithTheKeyboardInTheOpenListIsReportedAtCloseUp)
+{
+    ShowWindow(window_.get());
+    for (const int position : {2, 0, 3}) {
+        OpenDropDown(combo_);
+        QAbstractItemView* list = combo_->view();
+        ASSERT_TRUE(list->isVisible());
+        // Down first: with nothing selected the list has no current entry for Home to move.
+        PressKey(list, Qt::Key_Down);
+        PressKey(list, Qt::Key_Home);
+        for (int i = 0; i < position; ++i) {
+            PressKey(list, Qt::Key_Down);
+        }
+        PressKey(list, Qt::Key_Return);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo_->currentText(), combo_->itemText(position));
+    }
+    EXPECT_EQ(recorder_->closeUpIndexes, (std::vector<int>{2, 0, 3}));
+}
+
 TEST_F(ToolkitTest, KeyboardChangesTextWithoutCloseUp)
 {
     ShowWindow(window_.get());

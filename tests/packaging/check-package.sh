@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack from the build tree, its control data
+# and contents checked, unpacked into a clean directory, and the unpacked program started
+# from its menu entry's command under a real X server, through a calculation to the report
+# in LibreOffice Writer from the installed template. Also checks that `cmake --install`
+# keeps the program and the template side by side under another prefix.
+#   check-package.sh <build dir> <project version>
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "$1" >&2
+    exit 1
+}
+
+# The installed tree below a root: the files and the links, without the directories.
+files_below() {
+    (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+}
+
+expected_files() {
+    printf '%s\n' "$1/bin/viltar" "$1/lib/viltar/viltar" "$1/lib/viltar/Отчёт.doc" \
+        "$1/share/applications/viltar.desktop" \
+        "$1/share/icons/hicolor/scalable/apps/viltar.svg" | sed 's|^/||' | LC_ALL=C sort
+}
+
+# The program and its template side by side, the command a link that finds the program.
+check_layout() {
+    local root=$1 prefix=$2
+    diff <(expected_files "$prefix") <(files_below "$root") ||
+        fail "the installed files under $prefix differ from the expected layout"
+    [ -L "$root$prefix/bin/viltar" ] || fail "$prefix/bin/viltar is not a link"
+    [ "$(readlink "$root$prefix/bin/viltar")" = ../lib/viltar/viltar ] ||
+        fail "$prefix/bin/viltar links to $(readlink "$root$prefix/bin/viltar")"
+    [ -x "$root$prefix/lib/viltar/viltar" ] || fail "the program is not executable"
+    cmp -s "$build/bin/Отчёт.doc" "$root$prefix/lib/viltar/Отчёт.doc" ||
+        fail "the installed template differs from the built one"
+}
+
+echo "--- cmake --install under /opt/viltar"
+DESTDIR="$work/opt-root" cmake --install "$build" --prefix /opt/viltar >/dev/null
+check_layout "$work/opt-root" /opt/viltar
+
+echo "--- cpack"
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >cpack.log 2>&1) ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+architecture=$(dpkg --print-architecture)
+package="$work/cpack/viltar_${version}_${architecture}.deb"
+[ -f "$package" ] || { ls -l "$work/cpack" >&2; fail "no package viltar_${version}_${architecture}.deb"; }
+
+echo "--- control data"
+[ "$(dpkg-deb -f "$package" Package)" = viltar ] || fail "wrong package name"
+[ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "wrong version"
+[ "$(dpkg-deb -f "$package" Architecture)" = "$architecture" ] || fail "wrong architecture"
+depends=$(dpkg-deb -f "$package" Depends)
+echo "Depends: $depends"
+# The linked libraries (found by dpkg-shlibdeps) and what the program starts and shows.
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libuno-cppu3 libuno-sal3 \
+    libuno-cppuhelpergcc3-3 qt6-qpa-plugins libreoffice-writer fonts-liberation2; do
+    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
+done
+# apt resolves the dependencies against this machine's packages without installing.
+apt-get install --simulate --no-install-recommends "$package" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt cannot install the package here"; }
+
+echo "--- unpacked into a clean directory"
+root="$work/root"
+dpkg-deb -x "$package" "$root"
+check_layout "$root" /usr
+program="$root/usr/lib/viltar/viltar"
+runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$runpath" = /usr/lib/libreoffice/program ] || fail "the program's RUNPATH is '$runpath'"
+if ldd "$program" | grep -q 'not found'; then
+    ldd "$program" >&2
+    fail "the program needs a library that is not found"
+fi
+desktop="$root/usr/share/applications/viltar.desktop"
+desktop-file-validate "$desktop" || fail "the menu entry is not valid"
+entry() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
+[ "$(entry Name)" = "ВИЛТАР" ] || fail "the menu entry's name is '$(entry Name)'"
+icon="$root/usr/share/icons/hicolor/scalable/apps/$(entry Icon).svg"
+[ -f "$icon" ] || fail "the menu entry's icon $(entry Icon) is not installed"
+rsvg-convert -w 48 -h 48 "$icon" -o "$work/icon.png" || fail "the icon does not render"
+
+echo "--- the menu entry's command, from start to the report"
+command=$(entry Exec)
+[ "$command" = viltar ] || fail "the menu entry runs '$command'"
+PATH="$root/usr/bin:$PATH" bash "$here/../e2e/report-flow.sh" "$build/screenshots/installed-screen.png" \
+    "$command"
+echo "package test passed: $(basename "$package")"
