@@ -93,5 +93,6 @@ sleep 1
 import -window root "$screenshot"
 echo "screenshot: $screenshot"
 
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
+# The command may be a launcher that has ended by now; the program's window must remain.
+[ "$(visible_windows_named '^ВИЛТАР v1\.0$')" -eq 1 ] || fail "the program ended by itself"
 echo "end-to-end test passed"

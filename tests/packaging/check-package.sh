@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack from the build tree, its control data
 # and contents checked, unpacked into a clean directory, and the unpacked program started
-# from its menu entry's command under a real X server, through a calculation to the report
+# from its menu entry (GLib's launcher, as desktop menus use) under a real X server, through a calculation to the report
 # in LibreOffice Writer from the installed template. Also checks that `cmake --install`
 # keeps the program and the template side by side under another prefix.
 #   check-package.sh <build dir> <project version>
@@ -88,9 +88,8 @@ icon="$root/usr/share/icons/hicolor/scalable/apps/$(entry Icon).svg"
 [ -f "$icon" ] || fail "the menu entry's icon $(entry Icon) is not installed"
 rsvg-convert -w 48 -h 48 "$icon" -o "$work/icon.png" || fail "the icon does not render"
 
-echo "--- the menu entry's command, from start to the report"
-command=$(entry Exec)
-[ "$command" = viltar ] || fail "the menu entry runs '$command'"
-PATH="$root/usr/bin:$PATH" bash "$here/../e2e/report-flow.sh" "$build/screenshots/installed-screen.png" \
-    "$command"
+echo "--- the menu entry, launched as a desktop menu does, from start to the report"
+[ "$(entry Exec)" = viltar ] || fail "the menu entry runs '$(entry Exec)'"
+PATH="$root/usr/bin:$PATH" bash "$here/../e2e/report-flow.sh" \
+    "$build/screenshots/installed-screen.png" gio launch "$desktop"
 echo "package test passed: $(basename "$package")"
