@@ -97,10 +97,29 @@ click() {
     sleep 0.3
 }
 
-# choose <x> <y> <position>: opens the list with a click on its arrow at x,y and picks the entry at the 0-based position
-# with the keyboard, as a user does in an open drop-down.
+# The program's visible top-level windows, its drop-down lists among them.
+program_window_count() {
+    xdotool search --onlyvisible --classname '^viltar$' 2>/dev/null | wc -l
+}
+
+# wait_for_window_count <count>: until the program shows that many windows (10 s at most).
+wait_for_window_count() {
+    local _
+    for _ in $(seq 100); do
+        [ "$(program_window_count)" -eq "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the program shows $(program_window_count) windows, not $1"
+}
+
+# choose <x> <y> <position>: opens the list with a click on its arrow at x,y and picks the
+# entry at the 0-based position with the keyboard, as a user does in an open drop-down. The
+# keys wait for the drop-down to show: sent earlier, they would reach the closed list.
 choose() {
+    local before
+    before=$(program_window_count)
     click "$1" "$2"
+    wait_for_window_count $((before + 1))
     # Down first: with nothing selected yet the list has no current entry and ignores Home.
     xdotool key Down Home
     local _
@@ -108,7 +127,7 @@ choose() {
         xdotool key Down
     done
     xdotool key Return
-    sleep 0.3
+    wait_for_window_count "$before"
 }
 
 # type_into <x> <y> <text>

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack from the build tree, its control data
 # and contents checked, unpacked into a clean directory, and the unpacked program started
-# from its menu entry (GLib's launcher, as desktop menus use) under a real X server, through a calculation to the report
-# in LibreOffice Writer from the installed template. Also checks that `cmake --install`
-# keeps the program and the template side by side under another prefix.
+# from its menu entry (with GLib's launcher, as desktop menus do) under a real X server,
+# through a calculation to the report in LibreOffice Writer from the installed template.
+# Also checks that `cmake --install` keeps the program and the template side by side under
+# another prefix.
 #   check-package.sh <build dir> <project version>
 set -euo pipefail
 
