@@ -18,10 +18,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "предохранитель в её начале, и заполняет отчёт в LibreOffice Writer со всеми"
     "исходными данными, промежуточными значениями, результатами и схемой линии."
     ""
-    "ВИЛТАР computes the phase-to-neutral short-circuit current at the end of every"
-    "section of a 0.4 kV radial line fed by a distribution transformer, checks whether"
-    "the protective device at its head disconnects it, and fills a report in"
-    "LibreOffice Writer. Its interface is Russian.")
+    "ВИЛТАР computes the phase-to-neutral short-circuit current at the end of"
+    "every section of a 0.4 kV radial line fed by a distribution transformer,"
+    "checks whether the protective device at its head disconnects it, and fills"
+    "a report in LibreOffice Writer. Its interface is Russian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
