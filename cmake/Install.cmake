@@ -1,8 +1,6 @@
 # Installed layout: the program and its report template side by side in one private
 # directory (the run looks for the template next to the executable's real path), a command
 # on the PATH that links to it, the menu entry and the icon.
+include(GNUInstallDirs)
 set(VILTAR_INSTALL_PROGRAM_DIR lib/viltar CACHE STRING
     "Directory, relative to the prefix, for the executable and Отчёт.doc")
-set(VILTAR_INSTALL_BIN_DIR bin CACHE STRING "Directory, relative to the prefix, for the command")
-set(VILTAR_INSTALL_DATA_DIR share CACHE STRING
-    "Directory, relative to the prefix, for the menu entry and the icon")
