@@ -16,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -98,6 +99,9 @@ std::string FileUrlFromAbsolutePath(const std::string& path)
     return url;
 }
 
+namespace {
+
+// The full argument vector (the executable first).
 std::vector<std::string> OfficeArguments(const OfficeLaunch& launch)
 {
     std::vector<std::string> arguments{launch.Executable, "--invisible", "--nologo",
@@ -117,6 +121,8 @@ std::vector<std::string> OfficeArguments(const OfficeLaunch& launch)
     }
     return arguments;
 }
+
+} // namespace
 
 OfficeProcess::OfficeProcess(const OfficeLaunch& launch)
     : reaped_(std::make_shared<Reaped>())
@@ -178,11 +184,6 @@ OfficeProcess::OfficeProcess(const OfficeLaunch& launch)
 }
 
 OfficeProcess::~OfficeProcess() = default;
-
-pid_t OfficeProcess::Id() const noexcept
-{
-    return pid_;
-}
 
 bool OfficeProcess::HasExited() const
 {

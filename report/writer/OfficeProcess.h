@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace viltar::writer {
 
@@ -30,8 +29,6 @@ inline constexpr const char* OfficeTokenVariable = "ViltarOfficeToken";
 std::string MakeUniquePipeName();
 // True when neither DISPLAY nor WAYLAND_DISPLAY is set.
 bool NoDisplay();
-// The full argument vector (the executable first).
-std::vector<std::string> OfficeArguments(const OfficeLaunch& launch);
 // The file URL of an absolute path, percent-encoded.
 std::string FileUrlFromAbsolutePath(const std::string& path);
 
@@ -45,7 +42,6 @@ public:
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    pid_t Id() const noexcept;
     bool HasExited() const;
     // The wait status once the launcher has ended.
     std::optional<int> WaitStatus() const;

@@ -45,6 +45,10 @@ void PrepareProcess()
 
 } // namespace
 
+namespace {
+
+// The process's local UNO context, made on first use (the URE bootstrap is set in code first)
+// and kept to the end. EAutomationError when the UNO run time cannot start.
 uno::Reference<uno::XComponentContext> LocalContext()
 {
     PrepareProcess();
@@ -68,6 +72,8 @@ uno::Reference<uno::XComponentContext> LocalContext()
     }
     return *context;
 }
+
+} // namespace
 
 namespace {
 

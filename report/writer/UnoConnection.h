@@ -18,10 +18,6 @@
 
 namespace viltar::writer {
 
-// The process's local UNO context, made on first use (the URE bootstrap is set in code first)
-// and kept to the end. EAutomationError when the UNO run time cannot start.
-css::uno::Reference<css::uno::XComponentContext> LocalContext();
-
 // A bridge to one office process. Every bridge of a process to the same office hands out the
 // same proxies (the UNO run time maps each remote object to one proxy), so closing one bridge
 // would break the others: connections to the same office share one link, and its bridge is

@@ -62,16 +62,6 @@ constexpr double MaxCoordinatePt = 100000.0;
     throw EAutomationError("LibreOffice: " + message);
 }
 
-bool SameText(std::u16string_view a, std::u16string_view b)
-{
-    const auto fold = [](char16_t c) {
-        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
-}
-
 template <typename T>
 uno::Any MakeAny(const T& value)
 {
@@ -223,15 +213,10 @@ Session::Session(const WriterOptions& options)
 
 Session::~Session()
 {
-    if (released_) {
-        return;
-    }
     // Documents that were never shown are of no use to anyone once released.
-    CloseAllDocuments();
-    if (MayEndOffice()) {
-        EndOwnOffice();
+    if (!released_) {
+        Quit();
     }
-    LetGo();
 }
 
 void Session::RequireConnected() const
@@ -417,9 +402,7 @@ void Session::EndOwnOffice() noexcept
     } catch (...) {
         // The office often closes the bridge while answering.
     }
-    desktop_.clear();
-    ApplicationsOnLink(link_.get(), -1);
-    link_.reset();
+    LetGo();
     if (!process_->WaitForExit(OfficeExitWait)) {
         process_->EndProcessGroup(SignalGrace);
     }
@@ -536,7 +519,7 @@ public:
     DispId GetIDOfName(std::u16string_view name) override
     {
         for (const Member& member : members_) {
-            if (SameText(member.Name, name)) {
+            if (automation::SameMemberName(member.Name, name)) {
                 return member.Id;
             }
         }
@@ -890,10 +873,8 @@ private:
         }
         const uno::Reference<css::text::XTextCursor> cursor =
             document->Body->createTextCursorByRange(document->Body->getStart());
-        if (member == StartId) {
-            // The selection keeps its end; one that ends outside the body cannot be spanned.
-            cursor->gotoRange(document->Selection->getEnd(), true);
-        }
+        // Start: the selection keeps its end; one that ends outside the body cannot be spanned.
+        cursor->gotoRange(document->Selection->getEnd(), true);
         document->Selection = cursor.get();
         document->CollapsedAtBodyStart = false;
     }
