@@ -1,5 +1,7 @@
 #include "LineDiagram.h"
 
+#include "CircuitData.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -8,7 +10,6 @@ namespace viltar {
 
 namespace {
 
-constexpr int MaxSectionCount = 5;
 constexpr double FirstSectionX = 119.0;
 constexpr double SectionPitch = 87.0;
 constexpr double SectionLength = 78.0;
@@ -37,7 +38,7 @@ void AddBox(std::vector<TDiagramLine>& lines, double leftX, double width)
 
 std::vector<TDiagramLine> LineDiagramLines(int sectionCount)
 {
-    if (sectionCount < 1 || sectionCount > MaxSectionCount) {
+    if (sectionCount < 1 || sectionCount > SectionCount) {
         throw std::invalid_argument("line diagram section count outside 1..5: " +
                                     std::to_string(sectionCount));
     }

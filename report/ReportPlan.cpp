@@ -23,6 +23,10 @@ constexpr double PhaseNeutralRatioLimit = 2.0;
 constexpr int ProgressStep = 3;
 constexpr int CommonProgressSteps = 11;
 constexpr int SectionProgressSteps = 23;
+// The common fills end at 33; the section fills take 22 more steps and a last point to 100.
+static_assert(ProgressStep * CommonProgressSteps == CommonFillsEndProgress);
+static_assert(CommonFillsEndProgress + ProgressStep * (SectionProgressSteps - 1) + 1 ==
+              SectionFillsEndProgress);
 
 std::string Placeholder(std::string_view name)
 {
@@ -234,7 +238,8 @@ std::vector<TReportFill> SectionReportFills(const TCircuitData& circuit, int sec
 
     std::vector<TReportFill> fills = list.Take();
     for (std::size_t i = 0; i < fills.size(); ++i) {
-        const int steps = SectionProgressSteps * (static_cast<int>(i) + 1) / SectionFillCount;
+        const int steps =
+            SectionProgressSteps * (static_cast<int>(i) + 1) / static_cast<int>(fills.size());
         const int fullSteps = std::min(steps, SectionProgressSteps - 1);
         fills[i].ProgressPosition = CommonFillsEndProgress + ProgressStep * fullSteps +
                                     (steps == SectionProgressSteps ? 1 : 0);

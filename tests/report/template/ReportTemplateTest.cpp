@@ -231,11 +231,15 @@ TEST_F(ReportTemplate, LeavesTheDiagramStripFreeOfText)
     // The template's own drawings (the transformer) carry no text.
     const std::regex shape(R"(<draw:custom-shape[\s\S]*?</draw:custom-shape>)");
     const std::regex tag(R"(<[^>]*>)");
+    int shapes = 0;
     for (std::sregex_iterator it(xml.begin(), xml.end(), shape), end; it != end; ++it) {
+        ++shapes;
         EXPECT_EQ(Trimmed(std::regex_replace(it->str(), tag, "")).find_first_not_of(" \n\t"),
                   std::string::npos)
             << it->str();
     }
+    // The transformer's two windings.
+    EXPECT_EQ(shapes, 2);
 }
 
 TEST_F(ReportTemplate, RendersToPdf)
