@@ -22,7 +22,7 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     {
-        const std::unique_ptr<viltar::TForm1> mainWindow(viltar::CreateWindows());
+        const std::unique_ptr<viltar::TForm1> mainWindow = viltar::CreateWindows();
         mainWindow->SetReportPlaces({viltar::ReportTemplatePath(), officeOptions.OfficeExecutable});
         mainWindow->show();
         exitCode = viltar::toolkit::TApplication::exec();

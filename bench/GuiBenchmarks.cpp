@@ -75,7 +75,7 @@ TScene& Scene()
 void PrepareScene()
 {
     TScene& scene = Scene();
-    scene.MainWindow.reset(CreateWindows());
+    scene.MainWindow = CreateWindows();
     TForm1& mainWindow = *scene.MainWindow;
     ShowAndWaitUntilExposed(mainWindow);
     EnterCircuit(mainWindow);

@@ -46,7 +46,7 @@ int Run(int argc, char** argv)
 {
     toolkit::TApplication application(argc, argv);
     SetDecimalSeparator(',');
-    const std::unique_ptr<TForm1> mainWindow(CreateWindows());
+    const std::unique_ptr<TForm1> mainWindow = CreateWindows();
     ShowAndWaitUntilExposed(*mainWindow);
     EnterCircuit(*mainWindow);
     Calculate(*mainWindow);

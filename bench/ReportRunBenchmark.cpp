@@ -282,7 +282,7 @@ private:
 // The benchmark circuit as the windows leave it after "Расчёт".
 TCircuitData CalculatedCircuit()
 {
-    const std::unique_ptr<TForm1> mainWindow(CreateWindows());
+    const std::unique_ptr<TForm1> mainWindow = CreateWindows();
     ShowAndWaitUntilExposed(*mainWindow);
     EnterCircuit(*mainWindow);
     Calculate(*mainWindow);

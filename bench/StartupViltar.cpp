@@ -26,7 +26,7 @@ int main(int argc, char** argv)
 
     bool exposed = false;
     {
-        const std::unique_ptr<viltar::TForm1> mainWindow(viltar::CreateWindows());
+        const std::unique_ptr<viltar::TForm1> mainWindow = viltar::CreateWindows();
         mainWindow->SetReportPlaces({viltar::ReportTemplatePath(), officeOptions.OfficeExecutable});
         mainWindow->show();
         exposed = viltar::bench::WaitUntilExposed(*mainWindow);

@@ -5,9 +5,6 @@
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
 
-#include <QRect>
-#include <QSize>
-
 #include <algorithm>
 #include <iterator>
 #include <span>
@@ -58,23 +55,6 @@ std::string TextOf(const TComboBox* list)
 }
 
 } // namespace
-
-void ShowDialogOver(QWidget& dialog, const QWidget& mainWindow)
-{
-    if (!dialog.isVisible()) {
-        QSize frameSize = dialog.frameGeometry().size();
-        if (frameSize == dialog.size()) {
-            // The frame is not known before the first showing: take the main window's.
-            frameSize += mainWindow.frameGeometry().size() - mainWindow.size();
-        }
-        QRect frame(QPoint(0, 0), frameSize);
-        frame.moveCenter(mainWindow.frameGeometry().center());
-        dialog.move(frame.topLeft());
-        dialog.show();
-    }
-    dialog.raise();
-    dialog.activateWindow();
-}
 
 TSectionDialog::TSectionDialog(TForm1& mainWindow, int sectionIndex, const QString& className,
                                const QString& caption, TAluminiumListTab aluminiumListTab)
@@ -140,7 +120,7 @@ TSectionDialog::TSectionDialog(TForm1& mainWindow, int sectionIndex, const QStri
 
 void TSectionDialog::ShowDialog()
 {
-    ShowDialogOver(*this, mainWindow_);
+    toolkit::ShowDialogOver(*this, mainWindow_);
 }
 
 TComboBox* TSectionDialog::PhaseListOfKind() const

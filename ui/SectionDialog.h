@@ -18,10 +18,6 @@ class TGroupBox;
 class TLabel;
 } // namespace toolkit
 
-// Shows a modeless dialog centred over the main window, or brings it forward when it is
-// already open.
-void ShowDialogOver(QWidget& dialog, const QWidget& mainWindow);
-
 // The dialog of one line section: kind, material, length and the two cross-sections. The five
 // section dialogs are this one design; each keeps its own codes and per-km resistances.
 class TSectionDialog : public QWidget

@@ -16,7 +16,7 @@
 
 namespace viltar {
 
-TForm1* CreateWindows()
+std::unique_ptr<TForm1> CreateWindows()
 {
     QCoreApplication::setApplicationName(toolkit::ToQString(toolkit::ApplicationTitle));
     auto mainWindow = std::make_unique<TForm1>();
@@ -29,7 +29,7 @@ TForm1* CreateWindows()
     dialogs.Form7 = std::make_unique<TForm7>(*mainWindow);
     dialogs.Form9 = std::make_unique<TForm9>(*mainWindow);
     mainWindow->SetDialogs(std::move(dialogs));
-    return mainWindow.release();
+    return mainWindow;
 }
 
 } // namespace viltar

@@ -1,6 +1,5 @@
 #include "Unit3.h"
 
-#include "SectionDialog.h"
 #include "Unit1.h"
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
@@ -121,7 +120,7 @@ TForm3::TForm3(TForm1& mainWindow)
 
 void TForm3::ShowDialog()
 {
-    ShowDialogOver(*this, mainWindow_);
+    toolkit::ShowDialogOver(*this, mainWindow_);
 }
 
 void TForm3::ComboBox1CloseUp()

@@ -1,6 +1,5 @@
 #include "Unit9.h"
 
-#include "SectionDialog.h"
 #include "Unit1.h"
 #include "toolkit/Controls.h"
 
@@ -41,7 +40,7 @@ TForm9::TForm9(TForm1& mainWindow)
 void TForm9::Start()
 {
     ProgressBar1->setValue(0);
-    ShowDialogOver(*this, mainWindow_);
+    toolkit::ShowDialogOver(*this, mainWindow_);
     RepaintNow();
 }
 

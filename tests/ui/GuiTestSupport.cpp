@@ -268,8 +268,9 @@ QString SaveScreenshot(QWidget* window, const QString& fileName)
     const QDir directory(QStringLiteral(VILTAR_SCREENSHOT_DIR));
     EXPECT_TRUE(directory.mkpath(QStringLiteral(".")));
     const QString path = directory.filePath(fileName);
-    EXPECT_TRUE(window->grab().save(path, "PNG")) << "could not write " << path.toStdString();
-    return path;
+    const bool saved = window->grab().save(path, "PNG");
+    EXPECT_TRUE(saved) << "could not write " << path.toStdString();
+    return saved ? path : QString();
 }
 
 } // namespace viltar::test

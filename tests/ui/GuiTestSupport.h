@@ -96,7 +96,8 @@ TMessageBoxSeen ExpectOneMessageBox(const std::function<void()>& action,
                                     const TWhileBoxShown& whileShown = {});
 void ExpectNoMessageBox(const std::function<void()>& action);
 
-// Writes the window's picture to <build tree>/screenshots/<fileName>; returns the path.
+// Writes the window's picture to <build tree>/screenshots/<fileName>; returns the path, or an
+// empty text when it could not be written.
 QString SaveScreenshot(QWidget* window, const QString& fileName);
 
 } // namespace viltar::test

@@ -120,7 +120,7 @@ class MainWindowLookTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        form_.reset(CreateWindows());
+        form_ = CreateWindows();
         ShowWindow(form_.get());
     }
 

@@ -43,7 +43,7 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        form_.reset(CreateWindows());
+        form_ = CreateWindows();
         ShowWindow(form_.get());
     }
 
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, CalculationMessagesAndFocus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arcResistance);
-        form_.reset(CreateWindows());
+        form_ = CreateWindows();
         ShowWindow(form_.get());
         ChooseTransformer(Power400, c.voltage, c.scheme);
         ConfirmSection(1, Section("0,1"));

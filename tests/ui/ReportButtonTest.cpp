@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         automation::CoInitialize();
-        form_.reset(CreateWindows());
+        form_ = CreateWindows();
         form_->SetReportPlaces({TemplatePath, OfficePath});
         ShowWindow(form_.get());
         DescribeOneSectionCircuit();

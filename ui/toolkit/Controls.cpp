@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 #include <array>
 #include <optional>
@@ -77,6 +79,23 @@ void Place(QWidget* widget, int left, int top, int width, int height)
     widget->move(left, top);
 }
 
+void ShowDialogOver(QWidget& dialog, const QWidget& mainWindow)
+{
+    if (!dialog.isVisible()) {
+        QSize frameSize = dialog.frameGeometry().size();
+        if (frameSize == dialog.size()) {
+            // The frame is not known before the first showing: take the main window's.
+            frameSize += mainWindow.frameGeometry().size() - mainWindow.size();
+        }
+        QRect frame(QPoint(0, 0), frameSize);
+        frame.moveCenter(mainWindow.frameGeometry().center());
+        dialog.move(frame.topLeft());
+        dialog.show();
+    }
+    dialog.raise();
+    dialog.activateWindow();
+}
+
 QStringList ToQStringList(std::span<const std::string_view> texts)
 {
     QStringList list;
@@ -117,13 +136,8 @@ void TComboBox::SetItems(const QStringList& items)
 
 int TComboBox::ItemIndex() const
 {
-    const QString text = currentText();
-    for (int i = 0; i < count(); ++i) {
-        if (itemText(i) == text) {
-            return i;
-        }
-    }
-    return -1;
+    // Exact and case-sensitive: only a text equal to an entry selects it.
+    return findText(currentText());
 }
 
 void TComboBox::showPopup()

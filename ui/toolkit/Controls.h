@@ -38,6 +38,10 @@ void SetBackgroundColor(QWidget* widget, const QColor& color);
 // Position and fixed size within the parent, in pixels.
 void Place(QWidget* widget, int left, int top, int width, int height);
 
+// Shows a modeless dialog centred over the main window, or brings it forward when it is
+// already open.
+void ShowDialogOver(QWidget& dialog, const QWidget& mainWindow);
+
 inline QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -56,7 +56,7 @@ class DialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        main_.reset(CreateWindows());
+        main_ = CreateWindows();
         ShowWindow(main_.get());
     }
 

@@ -1073,7 +1073,7 @@ TEST_P(RandomEventTest, AcrossAllWindows)
     const int events = EventCount();
     const TCrashNote crashNote;
     const TQuietPlatformNotes quietPlatformNotes;
-    const std::unique_ptr<TForm1> mainWindow(CreateWindows());
+    const std::unique_ptr<TForm1> mainWindow = CreateWindows();
     ShowWindow(mainWindow.get());
     ASSERT_FALSE(HasFailure());
     TRandomUser user(seed, *mainWindow);
