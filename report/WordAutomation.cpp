@@ -3,6 +3,7 @@
 #include "Automation.h"
 
 #include <array>
+#include <utility>
 
 namespace viltar {
 
@@ -67,48 +68,54 @@ void CallMethod(IDispatch& object, std::u16string_view name, std::span<Variant> 
     InvokeMember(object, name, DispatchMethod, arguments);
 }
 
+// Every operation reports any failure (no Word, an error raised by Word, a text that cannot
+// be converted) as false and leaves nothing thrown.
+template <typename Body>
+bool Attempt(Body&& body) noexcept
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool WordStart()
 {
-    try {
+    return Attempt([&] {
         const automation::ClassId classId = automation::CLSIDFromProgID("Word.Application");
         std::shared_ptr<IDispatch> instance = automation::CoCreateInstance(classId);
         WordApp = std::move(instance);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordSetVisible(bool visible)
 {
-    try {
+    return Attempt([&] {
         const auto app = RequireWordApp();
         PutProperty(*app, u"visible", Variant::FromBool(visible));
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordOpenDocument(const std::string& path)
 {
-    try {
+    return Attempt([&] {
         const auto app = RequireWordApp();
         std::u16string pathText = automation::ToUtf16(path);
         const auto documents = GetObject(*app, u"Documents", DispatchPropertyGet);
         std::array<Variant, 1> arguments{Variant::FromTextRef(&pathText)};
         CallMethod(*documents, u"Open", arguments);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordSelectionToStart()
 {
-    try {
+    return Attempt([&] {
         const auto app = RequireWordApp();
         {
             const auto selection = GetObject(*app, u"Selection");
@@ -119,14 +126,12 @@ bool WordSelectionToStart()
             PutProperty(*selection, u"Start", Variant::FromInt32(0));
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordReplaceOnce(const std::string& findText, const std::string& newText)
 {
-    try {
+    return Attempt([&] {
         const auto app = RequireWordApp();
         // Both texts are converted before anything is sent, so a text that cannot be
         // converted never leaves the found text deleted without its replacement.
@@ -162,14 +167,12 @@ bool WordReplaceOnce(const std::string& findText, const std::string& newText)
             CallMethod(*selection, u"InsertAfter", arguments);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordAddLine(std::string& shapeName, double beginX, double beginY, double endX, double endY)
 {
-    try {
+    return Attempt([&] {
         const auto app = RequireWordApp();
         const auto document = GetObject(*app, u"ActiveDocument");
         const auto shapes = GetObject(*document, u"Shapes");
@@ -180,22 +183,18 @@ bool WordAddLine(std::string& shapeName, double beginX, double beginY, double en
         const Variant name = InvokeMember(*shape, u"Name", GetFlags);
         shapeName = automation::ToUtf8(name.AsText());
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordCloseActiveDocument()
 {
-    try {
+    return Attempt([&] {
         const auto app = RequireWordApp();
         const auto document = GetObject(*app, u"ActiveDocument");
         std::array<Variant, 1> arguments{Variant::FromInt32(DoNotSaveChanges)};
         CallMethod(*document, u"Close", arguments);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool WordQuit()
@@ -209,10 +208,9 @@ bool WordQuit()
             quitSent = true;
         }
     } catch (...) {
-        quitSent = false;
+        // Word that no longer answers is let go all the same.
     }
     WordApp.reset();
-    app.reset();
     return quitSent;
 }
 
