@@ -28,15 +28,25 @@ EZeroDivide::EZeroDivide(const std::string& message)
     : std::runtime_error(message)
 {}
 
+std::string ComparisonSign(double left, double right)
+{
+    if (left > right) {
+        return ">";
+    }
+    if (left < right) {
+        return "<";
+    }
+    return "=";
+}
+
 std::string VerdictLineFor(double roundedEndCurrentA, double operatingCurrentA)
 {
     const bool trips = !(roundedEndCurrentA < operatingCurrentA);
-    const char* sign = roundedEndCurrentA > operatingCurrentA   ? " > "
-                       : roundedEndCurrentA < operatingCurrentA ? " < "
-                                                                : " = ";
     return std::string(trips ? "Аппарат защиты отключит сеть при коротком замыкании ("
                              : "Аппарат защиты не отключит сеть при коротком замыкании (") +
-           FormatFixed1(roundedEndCurrentA) + " A" + sign + FormatFixed1(operatingCurrentA) + " A)";
+           FormatFixed1(roundedEndCurrentA) + " A " +
+           ComparisonSign(roundedEndCurrentA, operatingCurrentA) + " " +
+           FormatFixed1(operatingCurrentA) + " A)";
 }
 
 void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& window)
@@ -70,7 +80,7 @@ void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& windo
     result.LineResistanceOhm = sectionsOhm + arcOhm;
     result.TotalResistanceOhm = result.LineResistanceOhm + ztOver3Ohm;
 
-    result.EndCurrentA = CurrentThrough(ztOver3Ohm + result.LineResistanceOhm);
+    result.EndCurrentA = CurrentThrough(result.TotalResistanceOhm);
 
     // Summed like the whole line, so the end of the last filled section gives EndCurrentA
     // exactly (the unfilled sections add zeros).
@@ -85,7 +95,7 @@ void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& windo
     }
     result.EndCurrentText = FormatFixed1(result.EndCurrentA);
 
-    result.CurrentLine = "Ток короткого замыкания = " + FormatFixed1(result.EndCurrentA) + " А";
+    result.CurrentLine = "Ток короткого замыкания = " + result.EndCurrentText + " А";
 
     // The verdict compares the current as its one-decimal text shows it.
     result.RoundedEndCurrentA = ParseNumber(result.EndCurrentText);

@@ -50,6 +50,9 @@ public:
 // was written before stays.
 void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& window);
 
+// The sign between two compared values: ">", "<", or "=" when neither is greater.
+std::string ComparisonSign(double left, double right);
+
 // The verdict line for the two compared currents: trips when the current is not less than
 // the operating current.
 std::string VerdictLineFor(double roundedEndCurrentA, double operatingCurrentA);

@@ -38,19 +38,6 @@ std::string Placeholder(std::string_view name, int k)
     return "##" + std::string(name) + std::to_string(k) + "&";
 }
 
-// The sign between two compared values; "=" when neither is greater, so the placeholder is
-// never left in the document.
-std::string ComparisonSign(double left, double right)
-{
-    if (left > right) {
-        return ">";
-    }
-    if (left < right) {
-        return "<";
-    }
-    return "=";
-}
-
 struct TSectionNumbers
 {
     std::int32_t KindCode = 0;

@@ -160,6 +160,9 @@ TEST_F(SectionResistanceTest, ConfirmWritesTheTenFields)
          "0,01994", "3", "1"},
         {"Cu busbar 120х10", 3, 1, NoSelection, 15, 15, "1000", "0,0144", "0,0144", "0,0288", "4",
          "2"},
+        // The sum of the two texts would read "0,0407166666666259".
+        {"loop of the products, not of their texts", 0, 0, NoSelection, 3, 14, "7,77777777777",
+         "0,0397444444444047", "0,00097222222222125", "0,040716666666626", "1", "1"},
     };
     for (const ConfirmCase& c : cases) {
         SCOPED_TRACE(c.name);
