@@ -1,5 +1,6 @@
 #include "BenchDriver.h"
 
+#include "Startup.h"
 #include "Unit1.h"
 
 #include <QAbstractItemView>
@@ -306,6 +307,15 @@ void Calculate(TForm1& mainWindow)
     if (mainWindow.CircuitData().Result.CurrentLine.empty()) {
         Fail("\"Расчёт\" wrote no current line");
     }
+}
+
+std::unique_ptr<TForm1> CalculatedMainWindow()
+{
+    std::unique_ptr<TForm1> mainWindow = CreateWindows();
+    ShowAndWaitUntilExposed(*mainWindow);
+    EnterCircuit(*mainWindow);
+    Calculate(*mainWindow);
+    return mainWindow;
 }
 
 } // namespace viltar::bench

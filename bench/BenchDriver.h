@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -61,5 +62,8 @@ void Click(QWidget& control);
 void EnterCircuit(TForm1& mainWindow);
 // A click on "Расчёт"; fails when no result line was written or a message box appeared.
 void Calculate(TForm1& mainWindow);
+// The windows created and the main window shown, with the benchmark circuit entered and
+// calculated.
+std::unique_ptr<TForm1> CalculatedMainWindow();
 
 } // namespace viltar::bench

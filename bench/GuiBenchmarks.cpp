@@ -9,7 +9,6 @@
 
 #include "NumberText.h"
 #include "SectionDialog.h"
-#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "toolkit/Application.h"
@@ -75,11 +74,8 @@ TScene& Scene()
 void PrepareScene()
 {
     TScene& scene = Scene();
-    scene.MainWindow = CreateWindows();
+    scene.MainWindow = CalculatedMainWindow();
     TForm1& mainWindow = *scene.MainWindow;
-    ShowAndWaitUntilExposed(mainWindow);
-    EnterCircuit(mainWindow);
-    Calculate(mainWindow);
     scene.MainPanel = &Find<TGroupBox>(mainWindow, QStringLiteral("GroupBox2"));
     scene.ArcField = &Find<TEdit>(mainWindow, QStringLiteral("Edit1"));
     scene.CalculateButton = &Find<QPushButton>(mainWindow, QStringLiteral("Button3"));

@@ -6,7 +6,6 @@
 #include "BenchReport.h"
 
 #include "NumberText.h"
-#include "Startup.h"
 #include "Unit1.h"
 #include "toolkit/Application.h"
 
@@ -46,10 +45,7 @@ int Run(int argc, char** argv)
 {
     toolkit::TApplication application(argc, argv);
     SetDecimalSeparator(',');
-    const std::unique_ptr<TForm1> mainWindow = CreateWindows();
-    ShowAndWaitUntilExposed(*mainWindow);
-    EnterCircuit(*mainWindow);
-    Calculate(*mainWindow);
+    const std::unique_ptr<TForm1> mainWindow = CalculatedMainWindow();
     // The summary page, which the calculation filled, as the user opens it next.
     Click(Find(*mainWindow, QStringLiteral("Button1")));
 

@@ -18,7 +18,6 @@
 #include "Automation.h"
 #include "NumberText.h"
 #include "ReportRun.h"
-#include "Startup.h"
 #include "Unit1.h"
 #include "WordAutomation.h"
 #include "WriterApplication.h"
@@ -282,11 +281,7 @@ private:
 // The benchmark circuit as the windows leave it after "Расчёт".
 TCircuitData CalculatedCircuit()
 {
-    const std::unique_ptr<TForm1> mainWindow = CreateWindows();
-    ShowAndWaitUntilExposed(*mainWindow);
-    EnterCircuit(*mainWindow);
-    Calculate(*mainWindow);
-    return mainWindow->CircuitData();
+    return CalculatedMainWindow()->CircuitData();
 }
 
 int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char** argv)
