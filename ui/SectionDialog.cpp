@@ -44,11 +44,6 @@ TComboBox* AddList(QWidget* parent, const char* name, std::span<const std::strin
     return list;
 }
 
-int PositionIn(const TComboBox* list)
-{
-    return list != nullptr ? list->ItemIndex() : -1;
-}
-
 std::string TextOf(const TComboBox* list)
 {
     return toolkit::ToStdString(list->currentText());
@@ -99,6 +94,8 @@ TSectionDialog::TSectionDialog(TForm1& mainWindow, int sectionIndex, const QStri
     for (TComboBox* hidden : {ComboBox10, ComboBox11, ComboBox12, ComboBox13}) {
         hidden->hide();
     }
+    crossSectionLists_ = {
+        {{ComboBox8, ComboBox9}, {ComboBox10, ComboBox11}, {ComboBox12, ComboBox13}}};
     BitBtn1 = new TBitBtn(GroupBox2);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     Place(BitBtn1, 296, 64, 89, 25);
@@ -123,31 +120,16 @@ void TSectionDialog::ShowDialog()
     toolkit::ShowDialogOver(*this, mainWindow_);
 }
 
-TComboBox* TSectionDialog::PhaseListOfKind() const
+const TSectionDialog::TCrossSectionLists* TSectionDialog::ListsOfKind() const
 {
     switch (choice_.KindCode) {
     case PvcCable:
     case PaperCable:
-        return ComboBox8;
+        return &crossSectionLists_[0];
     case BareWire:
-        return ComboBox10;
+        return &crossSectionLists_[1];
     case Busbar:
-        return ComboBox12;
-    default:
-        return nullptr;
-    }
-}
-
-TComboBox* TSectionDialog::NeutralListOfKind() const
-{
-    switch (choice_.KindCode) {
-    case PvcCable:
-    case PaperCable:
-        return ComboBox9;
-    case BareWire:
-        return ComboBox11;
-    case Busbar:
-        return ComboBox13;
+        return &crossSectionLists_[2];
     default:
         return nullptr;
     }
@@ -164,19 +146,16 @@ void TSectionDialog::GroupBox2MouseMove(QPoint /*position*/)
     const bool bareWire = choice_.KindCode == BareWire;
     ComboBox7->setVisible(bareWire);
     ComboBox6->setVisible(!bareWire);
-    if (choice_.KindCode != 0) {
-        const bool cable = choice_.KindCode == PvcCable || choice_.KindCode == PaperCable;
-        const bool busbar = choice_.KindCode == Busbar;
-        ComboBox8->setVisible(cable);
-        ComboBox9->setVisible(cable);
-        ComboBox10->setVisible(bareWire);
-        ComboBox11->setVisible(bareWire);
-        ComboBox12->setVisible(busbar);
-        ComboBox13->setVisible(busbar);
+    const TCrossSectionLists* lists = ListsOfKind();
+    if (lists != nullptr) {
+        for (const TCrossSectionLists& pair : crossSectionLists_) {
+            pair.Phase->setVisible(&pair == lists);
+            pair.Neutral->setVisible(&pair == lists);
+        }
     }
 
-    LookUpSectionResistances(choice_, PositionIn(PhaseListOfKind()),
-                             PositionIn(NeutralListOfKind()));
+    LookUpSectionResistances(choice_, lists != nullptr ? lists->Phase->ItemIndex() : -1,
+                             lists != nullptr ? lists->Neutral->ItemIndex() : -1);
 }
 
 void TSectionDialog::BitBtn1Click()

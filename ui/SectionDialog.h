@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 namespace viltar {
 
 class TForm1;
@@ -44,9 +46,15 @@ protected:
                    const QString& caption, TAluminiumListTab aluminiumListTab);
 
 private:
-    // The phase and neutral lists of the current kind code; none for kind code 0.
-    toolkit::TComboBox* PhaseListOfKind() const;
-    toolkit::TComboBox* NeutralListOfKind() const;
+    // The phase and neutral cross-section lists of one conductor kind.
+    struct TCrossSectionLists
+    {
+        toolkit::TComboBox* Phase = nullptr;
+        toolkit::TComboBox* Neutral = nullptr;
+    };
+
+    // The lists of the current kind code; none for kind code 0.
+    const TCrossSectionLists* ListsOfKind() const;
 
     TForm1& mainWindow_;
     const int sectionIndex_;
@@ -70,6 +78,8 @@ private:
     toolkit::TComboBox* ComboBox12 = nullptr; // busbar, phase
     toolkit::TComboBox* ComboBox13 = nullptr; // busbar, neutral
     toolkit::TBitBtn* BitBtn1 = nullptr;
+    // Cable, bare wire, busbar; each kind shows its own pair.
+    std::array<TCrossSectionLists, 3> crossSectionLists_;
 };
 
 } // namespace viltar
