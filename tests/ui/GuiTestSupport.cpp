@@ -158,8 +158,16 @@ void TypeText(QWidget* control, const QString& text)
         target = combo->lineEdit();
     }
     target->setFocus(Qt::OtherFocusReason);
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar character = text[i];
+        if (character.isHighSurrogate() && i + 1 < text.size()) {
+            // A character outside the 16-bit range comes as one key event with its surrogate
+            // pair, as a keyboard layout or an input method delivers it.
+            const QString pair = text.mid(i, 2);
+            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, pair, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, pair, Qt::NoModifier);
+            ++i;
+        } else if (character.unicode() < 0x80) {
             QTest::keyClick(target, static_cast<char>(character.unicode()));
         } else {
             // Qt's key codes for letters are their capitals' code points.

@@ -320,35 +320,6 @@ std::string Preview(const QString& text)
     return preview;
 }
 
-// One key event per character; a character outside the 16-bit range goes as one key event
-// with its surrogate pair, as a keyboard layout or an input method delivers it.
-void TypeAnyText(QWidget* control, const QString& text)
-{
-    QString run;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size()) {
-            if (!run.isEmpty()) {
-                TypeText(control, run);
-                run.clear();
-            }
-            QWidget* target = control;
-            if (auto* combo = qobject_cast<QComboBox*>(control); combo != nullptr) {
-                target = combo->lineEdit();
-            }
-            target->setFocus(Qt::OtherFocusReason);
-            const QString pair = text.mid(i, 2);
-            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, pair, Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, pair, Qt::NoModifier);
-            ++i;
-        } else {
-            run += text[i];
-        }
-    }
-    if (!run.isEmpty()) {
-        TypeText(control, run);
-    }
-}
-
 struct TKeyStroke
 {
     Qt::Key Key;
@@ -898,7 +869,7 @@ private:
                                            if (replace) {
                                                PressKey(target, Qt::Key_A, Qt::ControlModifier);
                                            }
-                                           TypeAnyText(target, text);
+                                           TypeText(target, text);
                                        }});
         });
         offer(!reach.TextTargets.empty(), 4, [&] {
