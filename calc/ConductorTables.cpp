@@ -1,5 +1,7 @@
 #include "ConductorTables.h"
 
+#include "ListPosition.h"
+
 #include <cstddef>
 
 namespace viltar {
@@ -73,7 +75,7 @@ std::optional<double> ResistancePerKm(TConductorKind kind, TConductorMaterial ma
                                       int position)
 {
     const auto table = TableFor(kind, material);
-    if (position < 0 || static_cast<std::size_t>(position) >= table.size()) {
+    if (!IsPositionIn(table, position)) {
         return std::nullopt;
     }
     return table[static_cast<std::size_t>(position)];

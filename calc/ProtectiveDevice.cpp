@@ -1,5 +1,6 @@
 #include "ProtectiveDevice.h"
 
+#include "ListPosition.h"
 #include "NumberText.h"
 
 #include <cstddef>
@@ -44,12 +45,6 @@ constexpr std::int32_t LowestReleaseFactor = 3;
 // With the independent release in use the operating current is the rated current itself.
 constexpr std::int32_t IndependentReleaseFactor = 1;
 
-template <typename List>
-bool IsPositionIn(const List& list, int position)
-{
-    return position >= 0 && static_cast<std::size_t>(position) < list.size();
-}
-
 template <std::size_t N>
 void SelectRating(double& field, const std::array<TRatingEntry, N>& list, int position)
 {
@@ -62,9 +57,7 @@ void SelectRating(double& field, const std::array<TRatingEntry, N>& list, int po
 
 void SelectDeviceKind(TDeviceChoice& choice, int position)
 {
-    if (IsPositionIn(DeviceKindEntries, position)) {
-        choice.Kind = position + 1;
-    }
+    SetCodeFromPosition(choice.Kind, DeviceKindEntries, position);
 }
 
 void SelectBreakerRating(TDeviceChoice& choice, int position)

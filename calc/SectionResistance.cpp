@@ -1,5 +1,6 @@
 #include "SectionResistance.h"
 
+#include "ListPosition.h"
 #include "NumberText.h"
 
 namespace viltar {
@@ -19,24 +20,17 @@ void KeepFound(double& ohmPerKm, std::optional<double> found)
 
 void SelectConductorKind(TSectionChoice& choice, int kindPosition)
 {
-    if (kindPosition >= 0 && kindPosition < static_cast<int>(ConductorKindEntries.size())) {
-        choice.KindCode = kindPosition + 1;
-    }
+    SetCodeFromPosition(choice.KindCode, ConductorKindEntries, kindPosition);
 }
 
 void SelectConductorMaterial(TSectionChoice& choice, int twoMaterialPosition,
                              int aluminiumOnlyPosition)
 {
     if (choice.KindCode == BareWire) {
-        if (aluminiumOnlyPosition == 0) {
-            choice.MaterialCode = Aluminium;
-        }
+        SetCodeFromPosition(choice.MaterialCode, AluminiumOnlyEntries, aluminiumOnlyPosition);
         return;
     }
-    if (twoMaterialPosition >= 0 &&
-        twoMaterialPosition < static_cast<int>(TwoMaterialEntries.size())) {
-        choice.MaterialCode = twoMaterialPosition + 1;
-    }
+    SetCodeFromPosition(choice.MaterialCode, TwoMaterialEntries, twoMaterialPosition);
 }
 
 void LookUpSectionResistances(TSectionChoice& choice, int phasePosition, int neutralPosition)

@@ -1,5 +1,7 @@
 #include "TransformerTable.h"
 
+#include "ListPosition.h"
+
 #include <cstddef>
 
 namespace viltar {
@@ -30,29 +32,21 @@ constexpr double ZtOver3Table[PowerCount][VoltageClassCount][SchemeColumnCount] 
     {{M, 0.0038}, {M, 0.0042}},          // 2500
 };
 
-// Code of a list entry: its position + 1; any other position keeps the code.
-void SetCodeFromPosition(std::int32_t& code, int position, int entryCount)
-{
-    if (position >= 0 && position < entryCount) {
-        code = position + 1;
-    }
-}
-
 } // namespace
 
 void SelectPowerEntry(TTransformerChoice& transformer, int position)
 {
-    SetCodeFromPosition(transformer.PowerCode, position, PowerCount);
+    SetCodeFromPosition(transformer.PowerCode, PowerEntries, position);
 }
 
 void SelectVoltageClassEntry(TTransformerChoice& transformer, int position)
 {
-    SetCodeFromPosition(transformer.VoltageCode, position, VoltageClassCount);
+    SetCodeFromPosition(transformer.VoltageCode, VoltageClassEntries, position);
 }
 
 void SelectSchemeEntry(TTransformerChoice& transformer, int position)
 {
-    if (position >= 0 && position < static_cast<int>(SchemeCodes.size())) {
+    if (IsPositionIn(SchemeCodes, position)) {
         transformer.SchemeCode = SchemeCodes[static_cast<std::size_t>(position)];
     }
 }

@@ -1,5 +1,7 @@
 #include "ConductorTables.h"
 
+#include "CalcTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -9,8 +11,6 @@
 
 namespace viltar {
 namespace {
-
-constexpr int NoSelection = -1;
 
 TEST(ConductorTablesTest, TablesHoldReferenceValues)
 {

@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "CalcTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,20 +16,8 @@
 namespace viltar {
 namespace {
 
-// The Russian locale's comma, as the program runs in it; the previous separator comes back
-// afterwards so no other test depends on the order of the tests.
-class NumberTextTest : public ::testing::Test
+class NumberTextTest : public CommaSeparatorTest
 {
-protected:
-    void SetUp() override
-    {
-        savedSeparator_ = DecimalSeparator();
-        SetDecimalSeparator(',');
-    }
-    void TearDown() override { SetDecimalSeparator(savedSeparator_); }
-
-private:
-    char savedSeparator_ = '.';
 };
 
 struct FormatCase

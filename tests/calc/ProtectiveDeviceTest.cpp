@@ -1,6 +1,6 @@
 #include "ProtectiveDevice.h"
 
-#include "NumberText.h"
+#include "CalcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,8 @@
 namespace viltar {
 namespace {
 
-constexpr int NoSelection = -1;
-
-class ProtectiveDeviceTest : public ::testing::Test
+class ProtectiveDeviceTest : public CommaSeparatorTest
 {
-protected:
-    void SetUp() override { SetDecimalSeparator(','); }
 };
 
 double NumberShown(std::string_view text)

@@ -1,6 +1,6 @@
 #include "SectionResistance.h"
 
-#include "NumberText.h"
+#include "CalcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,8 @@
 namespace viltar {
 namespace {
 
-constexpr int NoSelection = -1;
-
-class SectionResistanceTest : public ::testing::Test
+class SectionResistanceTest : public CommaSeparatorTest
 {
-protected:
-    void SetUp() override { SetDecimalSeparator(','); }
 };
 
 TEST_F(SectionResistanceTest, EvaluationSetsCodesFromTheListsOfTheKind)

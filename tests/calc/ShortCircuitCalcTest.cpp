@@ -1,5 +1,6 @@
 #include "ShortCircuitCalc.h"
 
+#include "CalcTestSupport.h"
 #include "NumberText.h"
 #include "TransformerTable.h"
 
@@ -55,12 +56,12 @@ private:
 const std::vector<std::string> ResultCalls = {"EnableResultLines", "FillSummaryPage",
                                               "EnableReportButton"};
 
-class ShortCircuitCalcTest : public ::testing::Test
+class ShortCircuitCalcTest : public CommaSeparatorTest
 {
 protected:
     void SetUp() override
     {
-        SetDecimalSeparator(',');
+        CommaSeparatorTest::SetUp();
         circuit.Transformer.ZtOver3Ohm = 0.065;
         circuit.Section(1).KindText = "Кабель с ПВХ изоляцией";
         circuit.Section(1).ResistanceText = "0,1";
