@@ -15,9 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -127,21 +125,15 @@ void WatchSignals(std::string profileArgument, std::filesystem::path root)
 } // namespace
 
 TOfficeSandbox::TOfficeSandbox()
+    : root_("viltar-bench-office-")
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "viltar-bench-office-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory: " +
-                                 std::string(std::strerror(errno)));
-    }
-    root_ = pattern;
-    profile_ = root_ / "profile";
-    const std::filesystem::path officeTemp = root_ / "tmp";
+    profile_ = root_.Path() / "profile";
+    const std::filesystem::path officeTemp = root_.Path() / "tmp";
     std::filesystem::create_directories(profile_);
     std::filesystem::create_directories(officeTemp);
     // The office's own temporary files stay inside the sandbox.
     setenv("TMPDIR", officeTemp.c_str(), 1);
-    WatchSignals(ProfileArgument(profile_), root_);
+    WatchSignals(ProfileArgument(profile_), root_.Path());
 }
 
 TOfficeSandbox::~TOfficeSandbox()
@@ -155,8 +147,6 @@ TOfficeSandbox::~TOfficeSandbox()
     const std::vector<std::string> sockets = OfficeSockets(ProfileArgument(profile_));
     support::SignalUntilGone(ProfileArgument(profile_), SignalWait);
     RemoveSockets(sockets);
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
 }
 
 bool TOfficeSandbox::IsInterrupted()

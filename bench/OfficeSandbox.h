@@ -7,6 +7,8 @@
 // Construct it first in main, before any other thread starts: it blocks those signals for the
 // whole process and takes them on a thread of its own.
 
+#include "TemporaryDirectory.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -39,7 +41,8 @@ public:
     bool EndOffice(const std::string& pipeName);
 
 private:
-    std::filesystem::path root_;
+    // Removed with its contents after the destructor has ended the offices.
+    support::TTemporaryDirectory root_;
     std::filesystem::path profile_;
     int pipeCount_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "LineDiagram.h"
 #include "NumberText.h"
 #include "OfficeFixture.h"
+#include "OfficeProcesses.h"
 #include "ReportRunTestSupport.h"
 #include "WordAutomation.h"
 
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace viltar::testing {
 namespace {
@@ -31,12 +30,6 @@ const std::string TemplateDocument = VILTAR_TEMPLATE_DOCUMENT;
 const std::string ConductorWords[SectionCount] = {"Алюминиевая жила кабеля", "Медная жила кабеля",
                                                   "Алюминиевая жила провода", "Медная шина",
                                                   "Медная жила кабеля"};
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Joined(const std::vector<std::string>& parts, const std::string& separator)
 {
@@ -81,7 +74,7 @@ TEST_P(ReportRunFilledReportTest, HoldsEveryValueAndTheDiagramAndLeavesTheTempla
 {
     const int n = GetParam();
     const TCircuitData circuit = CalculatedCircuit(n);
-    const std::string templateBytes = FileBytes(TemplateDocument);
+    const std::string templateBytes = support::ReadWholeFile(TemplateDocument);
     ASSERT_FALSE(templateBytes.empty()) << TemplateDocument;
 
     TRecordingReportWindow window;
@@ -90,7 +83,7 @@ TEST_P(ReportRunFilledReportTest, HoldsEveryValueAndTheDiagramAndLeavesTheTempla
     EXPECT_THAT(window.Messages(), IsEmpty());
     EXPECT_EQ(window.Position(), 100);
     EXPECT_FALSE(window.Shown());
-    EXPECT_EQ(FileBytes(TemplateDocument), templateBytes);
+    EXPECT_EQ(support::ReadWholeFile(TemplateDocument), templateBytes);
 
     const std::string text = Office().DocumentText();
     EXPECT_THAT(text, Not(HasSubstr("##")));
@@ -218,7 +211,7 @@ TEST_F(ReportRunOfficeTest, AFailedRunLeavesNoHiddenOfficeBehind)
 // of the report is made; a file that is no document ends the run with its path named.
 TEST_F(ReportRunOfficeTest, ATemplateLackingPlaceholdersIsFilledAndTheGapsNamedOnce)
 {
-    std::string source = FileBytes(VILTAR_TEMPLATE_SOURCE);
+    std::string source = support::ReadWholeFile(VILTAR_TEMPLATE_SOURCE);
     // In the order the run misses them.
     const std::vector<std::string> removed = {"##azk&", "##ll5&", "##rfns&"};
     for (const std::string& placeholder : removed) {

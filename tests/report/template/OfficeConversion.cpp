@@ -1,15 +1,12 @@
 #include "OfficeConversion.h"
 
+#include "OfficeProcesses.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,7 +21,6 @@ namespace viltar::test {
 namespace {
 
 using namespace std::chrono_literals;
-using TClock = std::chrono::steady_clock;
 
 constexpr auto ConversionTimeout = 120s;
 constexpr auto GraceTime = 5s;
@@ -50,30 +46,22 @@ bool GroupAlive(pid_t group)
     return ::kill(-group, 0) == 0 || errno != ESRCH;
 }
 
-// Waits for the child itself; false when the deadline passes first.
-bool WaitForChild(pid_t child, TClock::time_point deadline, int& status)
+// Waits for the child itself; false when the timeout passes first.
+bool WaitForChild(pid_t child, std::chrono::milliseconds timeout, int& status)
 {
-    while (true) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) {
-            return true;
-        }
-        if (TClock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(PollInterval);
-    }
+    return support::WaitUntil(
+        timeout,
+        [&] {
+            const pid_t done = ::waitpid(child, &status, WNOHANG);
+            return done == child || (done < 0 && errno != EINTR);
+        },
+        PollInterval);
 }
 
-bool WaitForGroupEnd(pid_t group, TClock::time_point deadline)
+bool WaitForGroupEnd(pid_t group, std::chrono::milliseconds timeout)
 {
-    while (GroupAlive(group)) {
-        if (TClock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return true;
+    return support::WaitUntil(
+        timeout, [group] { return !GroupAlive(group); }, PollInterval);
 }
 
 // Ends whatever is left of the group: politely, then for good.
@@ -84,31 +72,14 @@ void EndGroup(pid_t child, pid_t group)
     }
     ::kill(-group, SIGTERM);
     int status = 0;
-    if (!WaitForChild(child, TClock::now() + GraceTime, status) ||
-        !WaitForGroupEnd(group, TClock::now() + GraceTime)) {
+    if (!WaitForChild(child, GraceTime, status) || !WaitForGroupEnd(group, GraceTime)) {
         ::kill(-group, SIGKILL);
-        WaitForChild(child, TClock::now() + GraceTime, status);
-        WaitForGroupEnd(group, TClock::now() + GraceTime);
+        WaitForChild(child, GraceTime, status);
+        WaitForGroupEnd(group, GraceTime);
     }
 }
 
 } // namespace
-
-TTemporaryDirectory::TTemporaryDirectory()
-{
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "viltar-template-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory");
-    }
-    path_ = pattern;
-}
-
-TTemporaryDirectory::~TTemporaryDirectory()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 TOfficeConverter::TOfficeConverter(std::filesystem::path soffice,
                                    std::filesystem::path workDirectory)
@@ -162,12 +133,12 @@ std::filesystem::path TOfficeConverter::Convert(const std::filesystem::path& doc
     }
 
     int status = 0;
-    const bool finished = WaitForChild(child, TClock::now() + ConversionTimeout, status);
-    const bool groupEnded = finished && WaitForGroupEnd(child, TClock::now() + GraceTime);
+    const bool finished = WaitForChild(child, ConversionTimeout, status);
+    const bool groupEnded = finished && WaitForGroupEnd(child, GraceTime);
     if (!groupEnded) {
         EndGroup(child, child);
     }
-    const std::string output = ReadFile(log);
+    const std::string output = support::ReadWholeFile(log);
     if (!finished) {
         throw std::runtime_error("LibreOffice did not finish converting " + document.string() +
                                  ":\n" + output);
@@ -185,12 +156,6 @@ std::filesystem::path TOfficeConverter::Convert(const std::filesystem::path& doc
                                  filter + ":\n" + output);
     }
     return converted;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
 } // namespace viltar::test

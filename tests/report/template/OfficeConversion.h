@@ -5,21 +5,6 @@
 
 namespace viltar::test {
 
-// A fresh directory under the system's temporary directory, removed with its contents.
-class TTemporaryDirectory
-{
-public:
-    TTemporaryDirectory();
-    ~TTemporaryDirectory();
-    TTemporaryDirectory(const TTemporaryDirectory&) = delete;
-    TTemporaryDirectory& operator=(const TTemporaryDirectory&) = delete;
-
-    const std::filesystem::path& Path() const noexcept { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Converts documents with a headless LibreOffice on a private profile in workDirectory, so
 // it never meets another office. Every conversion is bounded in time and ends the office's
 // whole process group; it throws std::runtime_error (with the office's output) when the
@@ -38,7 +23,5 @@ private:
     std::filesystem::path soffice_;
     std::filesystem::path workDirectory_;
 };
-
-std::string ReadFile(const std::filesystem::path& path);
 
 } // namespace viltar::test

@@ -1,7 +1,9 @@
 #include "OfficeConversion.h"
 
 #include "NumberText.h"
+#include "OfficeProcesses.h"
 #include "ReportPlan.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +140,10 @@ double Points(double value, const std::string& unit)
 class ReportTemplate : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { workDirectory_ = std::make_unique<test::TTemporaryDirectory>(); }
+    static void SetUpTestSuite()
+    {
+        workDirectory_ = std::make_unique<support::TTemporaryDirectory>("viltar-template-");
+    }
     static void TearDownTestSuite() { workDirectory_.reset(); }
 
     void SetUp() override
@@ -158,8 +163,8 @@ protected:
     static const std::string& Text()
     {
         static const std::string text = [] {
-            std::string t = test::ReadFile(Convert(TemplateDocument, "txt:Text (encoded):UTF8",
-                                                   workDirectory_->Path() / "text"));
+            std::string t = support::ReadWholeFile(Convert(
+                TemplateDocument, "txt:Text (encoded):UTF8", workDirectory_->Path() / "text"));
             if (t.rfind("\xEF\xBB\xBF", 0) == 0) {
                 t.erase(0, 3);
             }
@@ -171,13 +176,13 @@ protected:
 
     static const std::string& FlatXml()
     {
-        static const std::string xml =
-            test::ReadFile(Convert(TemplateDocument, "fodt", workDirectory_->Path() / "flat"));
+        static const std::string xml = support::ReadWholeFile(
+            Convert(TemplateDocument, "fodt", workDirectory_->Path() / "flat"));
         return xml;
     }
 
 private:
-    static inline std::unique_ptr<test::TTemporaryDirectory> workDirectory_;
+    static inline std::unique_ptr<support::TTemporaryDirectory> workDirectory_;
 };
 
 TEST_F(ReportTemplate, HoldsEachPlaceholderAsOftenAsARunFillsIt)
@@ -245,7 +250,7 @@ TEST_F(ReportTemplate, LeavesTheDiagramStripFreeOfText)
 TEST_F(ReportTemplate, RendersToPdf)
 {
     const std::filesystem::path pdf = Convert(TemplateDocument, "pdf", PdfDirectory);
-    EXPECT_EQ(test::ReadFile(pdf).rfind("%PDF-", 0), 0u) << pdf;
+    EXPECT_EQ(support::ReadWholeFile(pdf).rfind("%PDF-", 0), 0u) << pdf;
 }
 
 class ReportTemplateFilled : public ReportTemplate, public ::testing::WithParamInterface<int>

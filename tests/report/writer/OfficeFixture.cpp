@@ -125,16 +125,11 @@ OfficeFixture::OfficeFixture()
 
 OfficeFixture::OfficeFixture(Settings settings)
     : settings_(settings)
+    , root_("viltar-office-")
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "viltar-office-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory");
-    }
-    root_ = pattern;
-    files_ = root_ / "files";
-    const std::filesystem::path profile = root_ / "profile";
-    const std::filesystem::path officeTemp = root_ / "tmp";
+    files_ = root_.Path() / "files";
+    const std::filesystem::path profile = root_.Path() / "profile";
+    const std::filesystem::path officeTemp = root_.Path() / "tmp";
     profileUrl_ = writer::FileUrlFromAbsolutePath(profile.string());
     // The office keeps its temporary folders (lu*.tmp) under TMPDIR; a killed one leaves them.
     if (const char* tmpDir = std::getenv("TMPDIR")) {
@@ -222,7 +217,7 @@ std::size_t OfficeFixture::OpenDocumentCount()
 std::string OfficeFixture::DocumentText()
 {
     return ReportingOfficeErrors([&] {
-        const std::filesystem::path target = root_ / "readback.txt";
+        const std::filesystem::path target = root_.Path() / "readback.txt";
         StoreDocument(target, "Text (encoded)", "UTF8,LF,,,false");
         std::string text = support::ReadWholeFile(target);
         std::filesystem::remove(target);
@@ -441,8 +436,6 @@ void OfficeFixture::TearDown() noexcept
         std::error_code error;
         std::filesystem::remove(socket, error);
     }
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
     if (savedTmpDir_) {
         setenv("TMPDIR", savedTmpDir_->c_str(), 1);
     } else {

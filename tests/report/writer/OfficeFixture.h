@@ -17,6 +17,7 @@
 // when there is not exactly one open text document or the office cannot be reached.
 
 #include "OfficeProcess.h"
+#include "TemporaryDirectory.h"
 #include "WriterApplication.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,8 @@ private:
     void TearDown() noexcept;
 
     Settings settings_;
-    std::filesystem::path root_;
+    // Removed with its contents once the members go, after TearDown has ended the office.
+    support::TTemporaryDirectory root_;
     std::filesystem::path files_;
     std::string profileUrl_;
     std::string pipeName_;

@@ -2,13 +2,14 @@
 // automation interface with the very calls the word-processor operations send.
 
 #include "OfficeFixture.h"
+#include "OfficeProcesses.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace viltar::testing {
 namespace {
@@ -18,6 +19,7 @@ using automation::EAutomationError;
 using automation::IDispatch;
 using automation::Variant;
 using Dispatch = std::shared_ptr<IDispatch>;
+using namespace std::chrono_literals;
 
 constexpr unsigned Get = automation::DispatchMethod | automation::DispatchPropertyGet;
 
@@ -81,14 +83,6 @@ std::string AddLine(IDispatch& application, double beginX, double beginY, double
                                    Variant::FromDoubleRef(&endX), Variant::FromDoubleRef(&endY)})
                                .DispatchValue();
     return automation::ToUtf8(Invoke(*shape, u"Name", Get).AsText());
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& content)
@@ -183,7 +177,7 @@ protected:
         document_ = Office().FilesDirectory() / "Шаблон отчёта.fodt";
         marker_ = Office().FilesDirectory() / "macro-ran.txt";
         WriteFile(document_, PlaceholderDocument(marker_));
-        original_ = ReadFile(document_);
+        original_ = support::ReadWholeFile(document_);
     }
 
     std::filesystem::path document_;
@@ -237,7 +231,7 @@ TEST_F(WriterApplicationTest, ReplacesPlaceholdersOneByOneFromTheStart)
     EXPECT_TRUE(Office().FormatOfText("##hdr&").has_value());
 
     // The file itself was never written or locked: a new untitled document was filled.
-    EXPECT_EQ(ReadFile(document_), original_);
+    EXPECT_EQ(support::ReadWholeFile(document_), original_);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(Office().FilesDirectory())) {
         files.push_back(entry.path().filename().string());
@@ -323,12 +317,16 @@ TEST_F(WriterApplicationTest, MacroInTheDocumentDoesNotRun)
 {
     // The macro does run when macros are allowed and the document is shown, so its absence
     // below means something.
+    const auto markerWritten = [this] { return std::filesystem::exists(marker_); };
+    const auto opened = std::chrono::steady_clock::now();
     Office().OpenWithMacrosAllowed(document_);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(marker_) && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    support::WaitUntil(60s, markerWritten, 50ms);
     ASSERT_TRUE(std::filesystem::exists(marker_));
+    // Document events run their macros asynchronously: below, a macro gets twice as long as
+    // this one took (at least 2 s) to write the marker before its absence counts.
+    const auto macroWait = std::max<std::chrono::milliseconds>(
+        2s, 2 * std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - opened));
     Office().CloseAllDocuments();
     std::filesystem::remove(marker_);
 
@@ -340,6 +338,7 @@ TEST_F(WriterApplicationTest, MacroInTheDocumentDoesNotRun)
     EXPECT_EQ(Office().DocumentMacroExecutionMode(), 0);
     Put(*application, u"visible", Variant::FromBool(true));
     EXPECT_EQ(Office().OpenDocumentCount(), 1U);
+    support::WaitUntil(macroWait, markerWritten, 50ms);
     EXPECT_FALSE(std::filesystem::exists(marker_));
 }
 
