@@ -442,44 +442,32 @@ void TForm1::Edit3Change(const QString& text)
 
 void TForm1::Label5Click()
 {
-    if (dialogs_.Form2) {
-        dialogs_.Form2->ShowDialog();
-    }
+    dialogs_.Form2->ShowDialog();
 }
 
 void TForm1::Label6Click()
 {
-    if (dialogs_.Form4) {
-        dialogs_.Form4->ShowDialog();
-    }
+    dialogs_.Form4->ShowDialog();
 }
 
 void TForm1::Label7Click()
 {
-    if (dialogs_.Form5) {
-        dialogs_.Form5->ShowDialog();
-    }
+    dialogs_.Form5->ShowDialog();
 }
 
 void TForm1::Label8Click()
 {
-    if (dialogs_.Form6) {
-        dialogs_.Form6->ShowDialog();
-    }
+    dialogs_.Form6->ShowDialog();
 }
 
 void TForm1::Label9Click()
 {
-    if (dialogs_.Form7) {
-        dialogs_.Form7->ShowDialog();
-    }
+    dialogs_.Form7->ShowDialog();
 }
 
 void TForm1::Button4Click()
 {
-    if (dialogs_.Form3) {
-        dialogs_.Form3->ShowDialog();
-    }
+    dialogs_.Form3->ShowDialog();
 }
 
 void TForm1::Edit1KeyPress(QChar& key)
@@ -547,23 +535,17 @@ void TForm1::SetReportPlaces(TReportRunPlaces places)
 
 void TForm1::StartProgress()
 {
-    if (dialogs_.Form9) {
-        dialogs_.Form9->Start();
-    }
+    dialogs_.Form9->Start();
 }
 
 void TForm1::AdvanceProgress(int by)
 {
-    if (dialogs_.Form9) {
-        dialogs_.Form9->Advance(by);
-    }
+    dialogs_.Form9->Advance(by);
 }
 
 void TForm1::FinishProgress()
 {
-    if (dialogs_.Form9) {
-        dialogs_.Form9->Finish();
-    }
+    dialogs_.Form9->Finish();
 }
 
 void TForm1::ShowReportMessage(const std::string& text)

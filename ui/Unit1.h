@@ -58,7 +58,7 @@ public:
     // after the device dialog's OK.
     void ShowDeviceRow();
 
-    // Start-up hands over the dialogs once they exist.
+    // Start-up hands over the dialogs once they exist, before the window is shown.
     void SetDialogs(TDialogWindows dialogs);
     // Where "Отчёт в Word" finds the template and which office program it names when that
     // cannot be started; the template defaults to the one next to the program.
