@@ -111,9 +111,11 @@ void RequireEventReachesHandler(TGroupBox& panel)
     }
 }
 
-void MainWindowMouseMoveEvent(benchmark::State& state)
+// A movement over the free surface of one of the scene's panels, as the window gets it.
+template <TGroupBox* TScene::*Panel>
+void PanelMouseMoveEvent(benchmark::State& state)
 {
-    TGroupBox& panel = *Scene().MainPanel;
+    TGroupBox& panel = *(Scene().*Panel);
     RequireEventReachesHandler(panel);
     const QPoint position = FreePoint(panel);
     for (auto _ : state) {
@@ -127,16 +129,6 @@ void MainWindowMouseMoveDirect(benchmark::State& state)
     const QPoint position = FreePoint(*Scene().MainPanel);
     for (auto _ : state) {
         CallGroupBox2MouseMove(window, position);
-    }
-}
-
-void SectionDialogMouseMoveEvent(benchmark::State& state)
-{
-    TGroupBox& panel = *Scene().SectionPanel;
-    RequireEventReachesHandler(panel);
-    const QPoint position = FreePoint(panel);
-    for (auto _ : state) {
-        SendMouseMove(panel, position);
     }
 }
 
@@ -261,9 +253,9 @@ int Run(int argc, char** argv)
     CurrentScene = &scene;
     PrepareScene();
 
-    Register("MainWindowMouseMove/Event", MainWindowMouseMoveEvent);
+    Register("MainWindowMouseMove/Event", PanelMouseMoveEvent<&TScene::MainPanel>);
     Register("MainWindowMouseMove/Direct", MainWindowMouseMoveDirect);
-    Register("SectionDialogMouseMove/Event", SectionDialogMouseMoveEvent);
+    Register("SectionDialogMouseMove/Event", PanelMouseMoveEvent<&TScene::SectionPanel>);
     Register("SectionDialogMouseMove/Direct", SectionDialogMouseMoveDirect);
     Register("Calculate/Click", CalculateClick);
     Register("Calculate/Direct", CalculateDirect);
