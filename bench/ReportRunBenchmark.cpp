@@ -341,14 +341,9 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
     return fillsMet && ratioMet ? 0 : 1;
 }
 
-} // namespace
-} // namespace viltar::bench
-
-int main(int argc, char** argv)
+// The arguments, then the office sandbox (before any thread starts), then the run.
+int RunInSandbox(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     int rounds = 5;
     bool printMembers = false;
     for (int i = 1; i < argc; ++i) {
@@ -364,16 +359,20 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    std::optional<TOfficeSandbox> sandbox;
     try {
-        viltar::bench::TOfficeSandbox sandbox;
-        try {
-            return viltar::bench::Run(sandbox, rounds, printMembers, argc, argv);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "замер прерван: %s\n", error.what());
-            return 2;
-        }
+        sandbox.emplace();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "замер не начат: %s\n", error.what());
         return 2;
     }
+    return Run(*sandbox, rounds, printMembers, argc, argv);
+}
+
+} // namespace
+} // namespace viltar::bench
+
+int main(int argc, char** argv)
+{
+    return viltar::bench::BenchmarkMain(argc, argv, viltar::bench::RunInSandbox);
 }
