@@ -62,6 +62,17 @@ protected:
         return {templatePath, Office().ServerOptions().OfficeExecutable};
     }
 
+    // A run that could not open its template: the progress came and went, the path is named,
+    // and no office is left behind.
+    void ExpectTemplateNotOpened(const TRecordingReportWindow& window, const std::string& path)
+    {
+        EXPECT_THAT(window.EventNames(),
+                    ElementsAre("start", "finish",
+                                "message Не удалось открыть шаблон отчёта: " + path +
+                                    ". Файл «Отчёт.doc» должен лежать рядом с программой."));
+        EXPECT_FALSE(Office().OfficeRunning());
+    }
+
     std::optional<OfficeFixture> office_;
 };
 
@@ -190,11 +201,7 @@ TEST_F(ReportRunOfficeTest, AFailedRunLeavesNoHiddenOfficeBehind)
         const std::string missing = (Office().FilesDirectory() / "Отчёт.doc").string();
         TRecordingReportWindow window;
         RunWordReport(CalculatedCircuit(2), Places(missing), window);
-        EXPECT_THAT(window.EventNames(),
-                    ElementsAre("start", "finish",
-                                "message Не удалось открыть шаблон отчёта: " + missing +
-                                    ". Файл «Отчёт.doc» должен лежать рядом с программой."));
-        EXPECT_FALSE(Office().OfficeRunning());
+        ExpectTemplateNotOpened(window, missing);
     }
     {
         SCOPED_TRACE("conversion error in a section");
@@ -243,12 +250,7 @@ TEST_F(ReportRunOfficeTest, ATemplateThatIsNoDocumentEndsTheRunWithItsPath)
 
     TRecordingReportWindow window;
     RunWordReport(CalculatedCircuit(2), Places(notADocument), window);
-
-    EXPECT_THAT(window.EventNames(),
-                ElementsAre("start", "finish",
-                            "message Не удалось открыть шаблон отчёта: " + notADocument +
-                                ". Файл «Отчёт.doc» должен лежать рядом с программой."));
-    EXPECT_FALSE(Office().OfficeRunning());
+    ExpectTemplateNotOpened(window, notADocument);
 }
 
 TEST(ReportRunWithoutOfficeTest, SaysWhichProgramIsMissingAndClosesTheProgress)
