@@ -88,6 +88,9 @@ struct DocumentState
     bool PendingDelete = false;
     // The selection is StartCursor, collapsed at the body's start, and nothing moved it since.
     bool CollapsedAtBodyStart = false;
+    // The last hit of Find; while it is the selection, the selection holds the (non-empty)
+    // search text, which saves asking the office.
+    uno::Reference<css::text::XTextRange> LastHit;
     // Made once per document, so that a fill or a line costs fewer round trips to the office.
     uno::Reference<css::text::XTextCursor> StartCursor;
     uno::Reference<css::util::XSearchable> Searchable;
@@ -795,6 +798,7 @@ private:
             return false;
         }
         document->Selection = hit;
+        document->LastHit = hit;
         document->CollapsedAtBodyStart = false;
         return true;
     }
@@ -843,7 +847,9 @@ private:
         case DeleteId: {
             RequireMethod(flags, arguments, 0);
             const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
-            document->PendingDelete = !document->Selection->getString().isEmpty();
+            document->PendingDelete =
+                (document->LastHit.is() && document->Selection.get() == document->LastHit.get()) ||
+                !document->Selection->getString().isEmpty();
             return {};
         }
         case InsertAfterId:
