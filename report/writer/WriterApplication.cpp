@@ -242,13 +242,10 @@ void Session::SettlePendingDelete()
 
 namespace {
 
+// A text document is its own model (XTextDocument derives from XModel).
 bool IsPlainTextImport(const uno::Reference<css::text::XTextDocument>& document)
 {
-    const uno::Reference<css::frame::XModel> model(document, uno::UNO_QUERY);
-    if (!model.is()) {
-        return false;
-    }
-    const uno::Sequence<css::beans::PropertyValue> arguments = model->getArgs();
+    const uno::Sequence<css::beans::PropertyValue> arguments = document->getArgs();
     for (sal_Int32 i = 0; i < arguments.getLength(); ++i) {
         rtl::OUString filter;
         if (arguments[i].Name == "FilterName" && (arguments[i].Value >>= filter)) {
@@ -308,7 +305,7 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
     document->Selection = document->StartCursor.get();
     document->CollapsedAtBodyStart = true;
     // No view or layout updates while the hidden document is filled; showing unlocks.
-    uno::Reference<css::frame::XModel>(model, uno::UNO_QUERY_THROW)->lockControllers();
+    model->lockControllers();
     documents_.push_back(document);
     return document;
 }
@@ -334,7 +331,7 @@ void Session::Close(const std::shared_ptr<DocumentState>& document)
 void Session::Show()
 {
     for (const std::shared_ptr<DocumentState>& document : documents_) {
-        const uno::Reference<css::frame::XModel> model(document->Model, uno::UNO_QUERY_THROW);
+        const uno::Reference<css::text::XTextDocument>& model = document->Model;
         while (model->hasControllersLocked()) {
             model->unlockControllers();
         }
