@@ -8,6 +8,7 @@
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
@@ -237,6 +238,25 @@ rtl::OUString FileUrlFromSystemPath(const std::string& path)
 std::string MessageOf(const uno::Exception& error)
 {
     return ToUtf8String(error.Message);
+}
+
+css::beans::PropertyValue Property(const char* name, const uno::Any& value)
+{
+    css::beans::PropertyValue property;
+    property.Name = rtl::OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+uno::Reference<css::drawing::XDrawPage>
+DrawPageOf(const uno::Reference<css::text::XTextDocument>& document)
+{
+    // Deprecated in the API, yet the only way to a text document's draw page.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return uno::Reference<css::drawing::XDrawPageSupplier>(document, uno::UNO_QUERY_THROW)
+        ->getDrawPage();
+#pragma GCC diagnostic pop
 }
 
 } // namespace viltar::writer

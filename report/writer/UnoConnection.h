@@ -1,10 +1,13 @@
 #pragma once
 
 // The UNO side of talking to an office: the local component context, the connection over a
-// named pipe with a deadline, and text conversions. Includes UNO headers: for the library's
-// own sources and for test code that links viltar_uno.
+// named pipe with a deadline, text conversions and a few helpers shared with test code. Includes
+// UNO headers: for the library's own sources and for test code that links viltar_uno.
 
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -56,5 +59,12 @@ rtl::OUString FileUrlFromSystemPath(const std::string& path);
 
 // The message of a UNO exception, as UTF-8.
 std::string MessageOf(const css::uno::Exception& error);
+
+// One named argument of a UNO call (a media descriptor entry, a filter setting).
+css::beans::PropertyValue Property(const char* name, const css::uno::Any& value);
+
+// The draw page of a text document, which holds its drawing shapes.
+css::uno::Reference<css::drawing::XDrawPage>
+DrawPageOf(const css::uno::Reference<css::text::XTextDocument>& document);
 
 } // namespace viltar::writer

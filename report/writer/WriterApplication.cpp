@@ -12,7 +12,6 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -60,20 +59,6 @@ constexpr double MaxCoordinatePt = 100000.0;
 [[noreturn]] void Fail(const std::string& message)
 {
     throw EAutomationError("LibreOffice: " + message);
-}
-
-template <typename T>
-uno::Any MakeAny(const T& value)
-{
-    return uno::Any(value);
-}
-
-css::beans::PropertyValue Property(const char* name, const uno::Any& value)
-{
-    css::beans::PropertyValue property;
-    property.Name = rtl::OUString::createFromAscii(name);
-    property.Value = value;
-    return property;
 }
 
 // One open document and the selection kept on it.
@@ -264,10 +249,10 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
     // A new untitled document based on the file: the file itself is never locked or written.
     // Without an interaction handler, load problems raise instead of asking.
     const css::beans::PropertyValue properties[] = {
-        Property("Hidden", MakeAny(true)),
-        Property("MacroExecutionMode", MakeAny(css::document::MacroExecMode::NEVER_EXECUTE)),
-        Property("UpdateDocMode", MakeAny(css::document::UpdateDocMode::NO_UPDATE)),
-        Property("AsTemplate", MakeAny(true)),
+        Property("Hidden", uno::Any(true)),
+        Property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        Property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+        Property("AsTemplate", uno::Any(true)),
     };
     uno::Reference<css::lang::XComponent> component;
     try {
@@ -496,17 +481,6 @@ bool InBodyText(const uno::Reference<css::text::XText>& body,
     }
 }
 
-uno::Reference<css::drawing::XDrawPage>
-DrawPageOf(const uno::Reference<css::text::XTextDocument>& model)
-{
-    // Deprecated in the API, yet the only way to a text document's draw page.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return uno::Reference<css::drawing::XDrawPageSupplier>(model, uno::UNO_QUERY_THROW)
-        ->getDrawPage();
-#pragma GCC diagnostic pop
-}
-
 struct Member
 {
     std::u16string_view Name;
@@ -639,15 +613,15 @@ private:
             uno::UNO_QUERY_THROW);
         const uno::Reference<css::beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
         properties->setPropertyValue("AnchorType",
-                                     MakeAny(css::text::TextContentAnchorType_AT_PAGE));
+                                     uno::Any(css::text::TextContentAnchorType_AT_PAGE));
         document_->DrawPage->add(shape);
-        properties->setPropertyValue("AnchorPageNo", MakeAny(sal_Int16(1)));
+        properties->setPropertyValue("AnchorPageNo", uno::Any(sal_Int16(1)));
         const css::awt::Point points[] = {begin, end};
         const uno::Sequence<css::awt::Point> polygon(points, 2);
         properties->setPropertyValue(
-            "PolyPolygon", MakeAny(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1)));
+            "PolyPolygon", uno::Any(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1)));
         shape->setPosition(css::awt::Point(std::min(begin.X, end.X), std::min(begin.Y, end.Y)));
-        properties->setPropertyValue("LineColor", MakeAny(sal_Int32(0)));
+        properties->setPropertyValue("LineColor", uno::Any(sal_Int32(0)));
         return Variant::FromDispatch(std::make_shared<Shape>(session_, shape));
     }
 
@@ -780,7 +754,7 @@ private:
             document->Searchable.set(document->Model, uno::UNO_QUERY_THROW);
             document->Descriptor = document->Searchable->createSearchDescriptor();
             uno::Reference<css::beans::XPropertySet>(document->Descriptor, uno::UNO_QUERY_THROW)
-                ->setPropertyValue("SearchCaseSensitive", MakeAny(true));
+                ->setPropertyValue("SearchCaseSensitive", uno::Any(true));
         }
         const uno::Reference<css::util::XSearchable>& searchable = document->Searchable;
         const uno::Reference<css::util::XSearchDescriptor>& descriptor = document->Descriptor;

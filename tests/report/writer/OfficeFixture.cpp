@@ -13,7 +13,6 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
-#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -42,14 +41,6 @@ namespace {
 
 constexpr std::chrono::milliseconds ExitWait = 15s;
 constexpr std::chrono::milliseconds SignalWait = 5s;
-
-css::beans::PropertyValue Property(const char* name, const uno::Any& value)
-{
-    css::beans::PropertyValue property;
-    property.Name = rtl::OUString::createFromAscii(name);
-    property.Value = value;
-    return property;
-}
 
 template <std::size_t N>
 uno::Sequence<css::beans::PropertyValue> Properties(const css::beans::PropertyValue (&values)[N])
@@ -230,13 +221,8 @@ std::vector<DocumentLine> OfficeFixture::DocumentLines()
     return ReportingOfficeErrors([&] {
         const uno::Reference<css::text::XTextDocument> document =
             ConnectedClient().OnlyTextDocument();
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        const uno::Reference<css::container::XIndexAccess> page(
-            uno::Reference<css::drawing::XDrawPageSupplier>(document, uno::UNO_QUERY_THROW)
-                ->getDrawPage(),
-            uno::UNO_QUERY_THROW);
-#pragma GCC diagnostic pop
+        const uno::Reference<css::container::XIndexAccess> page(writer::DrawPageOf(document),
+                                                                uno::UNO_QUERY_THROW);
         std::vector<DocumentLine> lines;
         for (sal_Int32 index = 0; index < page->getCount(); ++index) {
             const uno::Reference<css::drawing::XShape> shape(page->getByIndex(index),
@@ -318,9 +304,9 @@ void OfficeFixture::StoreDocument(const std::filesystem::path& target,
         const uno::Reference<css::frame::XStorable> storable(ConnectedClient().OnlyTextDocument(),
                                                              uno::UNO_QUERY_THROW);
         const css::beans::PropertyValue properties[] = {
-            Property("FilterName", uno::Any(writer::ToOUString(filterName))),
-            Property("FilterOptions", uno::Any(writer::ToOUString(filterOptions))),
-            Property("Overwrite", uno::Any(true)),
+            writer::Property("FilterName", uno::Any(writer::ToOUString(filterName))),
+            writer::Property("FilterOptions", uno::Any(writer::ToOUString(filterOptions))),
+            writer::Property("Overwrite", uno::Any(true)),
         };
         storable->storeToURL(writer::FileUrlFromSystemPath(target.string()),
                              Properties(properties));
@@ -333,10 +319,10 @@ void OfficeFixture::OpenWithMacrosAllowed(const std::filesystem::path& file)
         // Shown (headless, so without a window): the document events that run macros fire only
         // for a document with a view.
         const css::beans::PropertyValue properties[] = {
-            Property("Hidden", uno::Any(false)),
-            Property("MacroExecutionMode",
-                     uno::Any(css::document::MacroExecMode::ALWAYS_EXECUTE_NO_WARN)),
-            Property("AsTemplate", uno::Any(true)),
+            writer::Property("Hidden", uno::Any(false)),
+            writer::Property("MacroExecutionMode",
+                             uno::Any(css::document::MacroExecMode::ALWAYS_EXECUTE_NO_WARN)),
+            writer::Property("AsTemplate", uno::Any(true)),
         };
         ConnectedClient().Desktop->loadComponentFromURL(
             writer::FileUrlFromSystemPath(file.string()), "_blank", 0, Properties(properties));
