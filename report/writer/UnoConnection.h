@@ -13,6 +13,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,7 +37,12 @@ public:
 
     const css::uno::Reference<css::uno::XComponentContext>& OfficeContext() const noexcept;
 
+    // The Applications that talk to the office through this link, changed by +1, -1 or 0;
+    // answers the new count.
+    int ChangeApplications(int change) noexcept { return applications_ += change; }
+
 private:
+    std::atomic<int> applications_{0};
     css::uno::Reference<css::lang::XComponent> bridge_;
     css::uno::Reference<css::uno::XComponentContext> officeContext_;
 };

@@ -35,8 +35,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <vector>
 
 namespace viltar::writer {
@@ -99,22 +97,6 @@ ReplaceText(const uno::Reference<css::text::XTextRange>& range, std::u16string_v
         range->getText()->createTextCursorByRange(range);
     cursor->setString(ToOUString(value));
     return cursor.get();
-}
-
-// Counts the Applications that talk to an office through one link (change: +1, -1 or 0) and
-// answers the count.
-int ApplicationsOnLink(const OfficeLink* link, int change)
-{
-    static std::mutex mutex;
-    static std::map<const OfficeLink*, int> counts;
-    const std::lock_guard lock(mutex);
-    int& count = counts[link];
-    count += change;
-    const int result = count;
-    if (count <= 0) {
-        counts.erase(link);
-    }
-    return result;
 }
 
 // The state shared by an Application and every object obtained from it; the office is let go
@@ -185,7 +167,7 @@ Session::Session(const WriterOptions& options)
             css::util::theMacroExpander::get(link_->OfficeContext())
                 ->expandMacros(ToOUString(std::string("$") + OfficeTokenVariable));
         ownsOffice_ = token == ToOUString(launch.Token);
-        ApplicationsOnLink(link_.get(), +1);
+        link_->ChangeApplications(+1);
     } catch (...) {
         desktop_.clear();
         link_.reset();
@@ -366,7 +348,7 @@ void Session::CloseAllDocuments() noexcept
 bool Session::MayEndOffice() const
 {
     // Another Application on the same office may be about to open its document.
-    return ownsOffice_ && ApplicationsOnLink(link_.get(), 0) == 1 && !OtherComponentsOpen();
+    return ownsOffice_ && link_->ChangeApplications(0) == 1 && !OtherComponentsOpen();
 }
 
 bool Session::OtherComponentsOpen() const
@@ -399,7 +381,7 @@ void Session::LetGo() noexcept
     desktop_.clear();
     // Closes the bridge unless another Application still talks to this office through it.
     if (link_) {
-        ApplicationsOnLink(link_.get(), -1);
+        link_->ChangeApplications(-1);
         link_.reset();
     }
     released_ = true;
