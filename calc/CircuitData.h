@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace viltar {
@@ -19,6 +20,8 @@ struct TTransformerChoice
     std::int32_t VoltageCode = 0; // 0 none, 1 "6-10", 2 "20-35"
     std::int32_t SchemeCode = 0;  // 0 none, 1 "Y/Y0", 2 "T/Y0" or "Y/Z"
     double ZtOver3Ohm = 0.0;
+
+    friend bool operator==(const TTransformerChoice&, const TTransformerChoice&) = default;
 };
 
 // One line section as its dialog's OK wrote it. All texts are empty until that first OK.
@@ -45,6 +48,8 @@ struct TLineSection
         return !KindText.empty() && !MaterialText.empty() && !LengthText.empty() &&
                !PhaseCrossSectionText.empty() && !NeutralCrossSectionText.empty();
     }
+
+    friend bool operator==(const TLineSection&, const TLineSection&) = default;
 };
 
 // The device texts the device dialog's OK writes.
@@ -55,6 +60,20 @@ struct TProtectiveDevice
     std::string RatedCurrentText;     // FormatGeneral, A
     std::string SafetyFactorText;     // FormatGeneral
     std::string ReleaseFactorText;    // FormatGeneral
+
+    friend bool operator==(const TProtectiveDevice&, const TProtectiveDevice&) = default;
+};
+
+// Every input a calculation reads, as it stood when the calculation ran: results are current
+// while the record's inputs still equal these.
+struct TCalculationInputs
+{
+    TTransformerChoice Transformer;
+    std::array<TLineSection, SectionCount> Sections;
+    std::string ArcResistanceText;
+    TProtectiveDevice Device;
+
+    friend bool operator==(const TCalculationInputs&, const TCalculationInputs&) = default;
 };
 
 // Results of the last calculation.
@@ -71,6 +90,8 @@ struct TShortCircuitResult
     double OperatingCurrentA = 0.0;
     std::string CurrentLine;
     std::string VerdictLine;
+    // The inputs of the calculation that wrote these results; none before the first.
+    std::optional<TCalculationInputs> CalculatedFrom;
 };
 
 // The one record of all inputs and results; the main window owns it.
@@ -88,6 +109,20 @@ struct TCircuitData
     const TLineSection& Section(int k) const
     {
         return Sections.at(static_cast<std::size_t>(k - 1));
+    }
+
+    TCalculationInputs CalculationInputs() const
+    {
+        return {Transformer, Sections, ArcResistanceText, Device};
+    }
+    // Results exist and were calculated from the inputs the record holds now.
+    bool AreResultsCurrent() const
+    {
+        return Result.CalculatedFrom.has_value() && *Result.CalculatedFrom == CalculationInputs();
+    }
+    bool AreResultsOutOfDate() const
+    {
+        return Result.CalculatedFrom.has_value() && *Result.CalculatedFrom != CalculationInputs();
     }
 };
 

@@ -48,9 +48,7 @@ constexpr std::int32_t IndependentReleaseFactor = 1;
 template <std::size_t N>
 void SelectRating(double& field, const std::array<TRatingEntry, N>& list, int position)
 {
-    if (IsPositionIn(list, position)) {
-        field = list[static_cast<std::size_t>(position)].Value;
-    }
+    field = IsPositionIn(list, position) ? list[static_cast<std::size_t>(position)].Value : 0.0;
 }
 
 } // namespace
@@ -77,9 +75,8 @@ void SelectSafetyFactor(TDeviceChoice& choice, int position)
 
 void SelectReleaseFactor(TDeviceChoice& choice, int position)
 {
-    if (IsPositionIn(ReleaseFactorEntries, position)) {
-        choice.ReleaseFactor = position + LowestReleaseFactor;
-    }
+    choice.ReleaseFactor =
+        IsPositionIn(ReleaseFactorEntries, position) ? position + LowestReleaseFactor : 0;
 }
 
 void RefreshDeviceChoice(TDeviceChoice& choice, bool independentReleaseTicked)
@@ -102,6 +99,26 @@ void ComputeOperatingCurrent(TDeviceChoice& choice)
     } else if (choice.Kind == Fuse) {
         choice.OperatingCurrent = choice.RatedCurrent * choice.SafetyFactor;
     }
+}
+
+TInputCheck<TDeviceField> DeviceChoiceProblem(const TDeviceChoice& choice)
+{
+    using enum TDeviceField;
+    if (choice.Kind != CircuitBreaker && choice.Kind != Fuse) {
+        return TInputProblem<TDeviceField>{Kind, "Выберите тип аппарата защиты из списка."};
+    }
+    if (choice.RatedCurrent <= 0.0) {
+        return TInputProblem<TDeviceField>{Rating, "Выберите номинальный ток аппарата защиты из списка."};
+    }
+    if (choice.SafetyFactor <= 0.0) {
+        return TInputProblem<TDeviceField>{SafetyFactor, "Выберите коэффициент запаса из списка."};
+    }
+    if (choice.Kind == CircuitBreaker && choice.ReleaseFactor <= 0) {
+        return TInputProblem<TDeviceField>{
+            ReleaseFactor, "Выберите коэффициент независимого расцепителя из списка или отметьте "
+                           "«Используется ток срабатывания независимого расцепителя»."};
+    }
+    return std::nullopt;
 }
 
 void PublishDeviceChoice(const TDeviceChoice& choice, const std::string& kindText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CircuitData.h"
+#include "InputProblem.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +44,8 @@ extern const std::array<TRatingEntry, 5> SafetyFactors;
 // Position i stores i + 3. "В" and "С" are Cyrillic capitals, "D" is Latin.
 extern const std::array<std::string_view, 18> ReleaseFactorEntries;
 
-// Close-ups of the dialog's lists; a position outside the list changes nothing.
+// A list's entry changed; a position outside the list (a text that is no entry) clears the
+// value to 0, so the numbers always follow the entries the lists show.
 void SelectDeviceKind(TDeviceChoice& choice, int position);
 void SelectBreakerRating(TDeviceChoice& choice, int position);
 void SelectFuseRating(TDeviceChoice& choice, int position);
@@ -54,6 +56,19 @@ void SelectReleaseFactor(TDeviceChoice& choice, int position);
 void RefreshDeviceChoice(TDeviceChoice& choice, bool independentReleaseTicked);
 // Breaker: rated × safety × release; fuse: rated × safety; kind 0 keeps the value.
 void ComputeOperatingCurrent(TDeviceChoice& choice);
+// The control of the device dialog that a refusal points at.
+enum class TDeviceField
+{
+    Kind,
+    Rating,
+    SafetyFactor,
+    ReleaseFactor,
+};
+
+// What keeps OK from computing the operating current, after RefreshDeviceChoice: a kind, its
+// rating, a safety factor and, for a breaker without the independent release, a multiple.
+TInputCheck<TDeviceField> DeviceChoiceProblem(const TDeviceChoice& choice);
+
 // Writes the device texts of the record; the summary page's device row is made from them.
 void PublishDeviceChoice(const TDeviceChoice& choice, const std::string& kindText,
                          TProtectiveDevice& device);

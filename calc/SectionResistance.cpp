@@ -3,16 +3,74 @@
 #include "ListPosition.h"
 #include "NumberText.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace viltar {
 
 namespace {
 
 constexpr double MetresPerKm = 1000.0;
 
-void KeepFound(double& ohmPerKm, std::optional<double> found)
+bool IsEntryOf(std::span<const std::string_view> entries, const std::string& text)
 {
-    if (found) {
-        ohmPerKm = *found;
+    return std::find(entries.begin(), entries.end(), text) != entries.end();
+}
+
+// The length's text problem in the user's words, or nothing when it is a usable length.
+std::optional<std::string> LengthProblem(const std::string& text)
+{
+    if (text.find_first_not_of(" ") == std::string::npos) {
+        return "Введите длину участка в метрах, например 120.";
+    }
+    double lengthM = 0.0;
+    try {
+        lengthM = ParseNumber(text);
+    } catch (const EConvertError&) {
+        const char separator = DecimalSeparator();
+        const char other = separator == ',' ? '.' : ',';
+        std::string corrected = text;
+        std::replace(corrected.begin(), corrected.end(), other, separator);
+        if (corrected != text) {
+            try {
+                ParseNumber(corrected);
+                return "Длина участка " + QuotedInput(text) +
+                       " не читается как число: дробную часть отделяйте " +
+                       (separator == ',' ? "запятой: " : "точкой: ") + corrected + ".";
+            } catch (const EConvertError&) {
+            }
+        }
+        return "Длина участка " + QuotedInput(text) +
+               " не читается как число. Введите длину в метрах, например 120.";
+    }
+    if (!(lengthM > 0.0)) {
+        return "Длина участка должна быть больше 0 м (введено " + QuotedInput(text) + ").";
+    }
+    if (lengthM > MaxSectionLengthM) {
+        return "Длина участка " + QuotedInput(text) +
+               " м слишком велика: участок линии 0,4 кВ не длиннее 100 000 м.";
+    }
+    return std::nullopt;
+}
+
+// The kind's phase and neutral texts among the dialog's texts; none for kind code 0.
+std::optional<std::pair<const std::string*, const std::string*>>
+CrossSectionTextsOfKind(TConductorKind kind, const TSectionDialogTexts& texts)
+{
+    switch (kind) {
+    case PvcCable:
+    case PaperCable:
+        return std::pair{&texts.CablePhaseText, &texts.CableNeutralText};
+    case BareWire:
+        return std::pair{&texts.BareWirePhaseText, &texts.BareWireNeutralText};
+    case Busbar:
+        return std::pair{&texts.BusbarPhaseText, &texts.BusbarNeutralText};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -35,15 +93,50 @@ void SelectConductorMaterial(TSectionChoice& choice, int twoMaterialPosition,
 
 void LookUpSectionResistances(TSectionChoice& choice, int phasePosition, int neutralPosition)
 {
-    KeepFound(choice.PhaseOhmPerKm,
-              ResistancePerKm(choice.KindCode, choice.MaterialCode, phasePosition));
-    KeepFound(choice.NeutralOhmPerKm,
-              ResistancePerKm(choice.KindCode, choice.MaterialCode, neutralPosition));
+    choice.PhaseOhmPerKm =
+        ResistancePerKm(choice.KindCode, choice.MaterialCode, phasePosition).value_or(0.0);
+    choice.NeutralOhmPerKm =
+        ResistancePerKm(choice.KindCode, choice.MaterialCode, neutralPosition).value_or(0.0);
+}
+
+TInputCheck<TSectionField> SectionInputProblem(const TSectionChoice& choice,
+                                               const TSectionDialogTexts& texts)
+{
+    using enum TSectionField;
+    if (choice.KindCode == 0 || !IsEntryOf(ConductorKindEntries, texts.KindText)) {
+        return TInputProblem<TSectionField>{Kind, "Выберите тип проводника из списка."};
+    }
+    const bool bareWire = choice.KindCode == BareWire;
+    const std::string& materialText = bareWire ? texts.AluminiumOnlyText : texts.TwoMaterialText;
+    if (choice.MaterialCode == 0 ||
+        !IsEntryOf(bareWire ? std::span<const std::string_view>(AluminiumOnlyEntries)
+                            : std::span<const std::string_view>(TwoMaterialEntries),
+                   materialText)) {
+        return TInputProblem<TSectionField>{Material, "Выберите материал проводника из списка."};
+    }
+    if (const std::optional<std::string> problem = LengthProblem(texts.LengthText)) {
+        return TInputProblem<TSectionField>{Length, *problem};
+    }
+    const auto crossSections = CrossSectionTextsOfKind(choice.KindCode, texts);
+    const std::span<const std::string_view> entries = CrossSectionEntries(choice.KindCode);
+    if (!crossSections || choice.PhaseOhmPerKm <= 0.0 ||
+        !IsEntryOf(entries, *crossSections->first)) {
+        return TInputProblem<TSectionField>{PhaseCrossSection,
+                                            "Выберите сечение фазного проводника из списка."};
+    }
+    if (choice.NeutralOhmPerKm <= 0.0 || !IsEntryOf(entries, *crossSections->second)) {
+        return TInputProblem<TSectionField>{NeutralCrossSection,
+                                            "Выберите сечение нулевого проводника из списка."};
+    }
+    return std::nullopt;
 }
 
 TSectionLoop ConfirmSection(const TSectionChoice& choice, const TSectionDialogTexts& texts,
                             TLineSection& section)
 {
+    if (const auto problem = SectionInputProblem(choice, texts)) {
+        throw EInputProblem(problem->Message);
+    }
     section.KindText = texts.KindText;
     section.MaterialText =
         choice.KindCode == BareWire ? texts.AluminiumOnlyText : texts.TwoMaterialText;
@@ -62,11 +155,10 @@ TSectionLoop ConfirmSection(const TSectionChoice& choice, const TSectionDialogTe
         section.PhaseCrossSectionText = texts.BusbarPhaseText;
         section.NeutralCrossSectionText = texts.BusbarNeutralText;
         break;
-    default: // no kind chosen yet: the row keeps its cross-sections
+    default: // refused above
         break;
     }
 
-    // No range test: zero and negative lengths go into the products as they are.
     TSectionLoop loop;
     loop.LengthM = ParseNumber(texts.LengthText);
     loop.PhaseResistanceOhm = loop.LengthM / MetresPerKm * choice.PhaseOhmPerKm;

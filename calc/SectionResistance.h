@@ -2,6 +2,7 @@
 
 #include "CircuitData.h"
 #include "ConductorTables.h"
+#include "InputProblem.h"
 
 #include <string>
 
@@ -17,7 +18,8 @@ struct TSectionChoice
     double NeutralOhmPerKm = 0.0;
 };
 
-// Evaluation steps of a section dialog. A position of -1 (nothing selected) keeps the value.
+// Evaluation steps of a section dialog. A position of -1 (a text that is no entry) clears the
+// code, so the codes always follow the entries the lists show.
 // Kind code from the kind list's position.
 void SelectConductorKind(TSectionChoice& choice, int kindPosition);
 // Material code from the material list of the current kind: the aluminium-only list for bare
@@ -25,7 +27,7 @@ void SelectConductorKind(TSectionChoice& choice, int kindPosition);
 void SelectConductorMaterial(TSectionChoice& choice, int twoMaterialPosition,
                              int aluminiumOnlyPosition);
 // Per-km resistances from the positions in the current kind's phase and neutral lists; each
-// keeps its value where ResistancePerKm yields nothing.
+// is 0 where ResistancePerKm yields nothing (no stale value of another kind or size).
 void LookUpSectionResistances(TSectionChoice& choice, int phasePosition, int neutralPosition);
 
 // The texts of a section dialog's controls at the moment of OK (a list's text is the text of
@@ -53,8 +55,27 @@ struct TSectionLoop
     double LoopResistanceOhm = 0.0;
 };
 
-// OK of a section dialog: writes the ten fields of the section in order. When the length does
-// not parse, EConvertError leaves the five visible texts written and the rest as they were.
+// Longest section accepted; anything longer is a typing slip, not a 0.4 kV line.
+inline constexpr double MaxSectionLengthM = 100000.0;
+
+// The control of a section dialog that a refusal points at.
+enum class TSectionField
+{
+    Kind,
+    Material,
+    Length,
+    PhaseCrossSection,
+    NeutralCrossSection,
+};
+
+// What keeps OK from confirming the section: a kind, a material and both cross-sections that
+// are list entries with their codes set, and a length that reads as a number of metres in
+// (0, MaxSectionLengthM]. The first problem in the dialog's order, or nothing.
+TInputCheck<TSectionField> SectionInputProblem(const TSectionChoice& choice,
+                                               const TSectionDialogTexts& texts);
+
+// OK of a section dialog: writes the ten fields of the section in order. A section that
+// SectionInputProblem refuses throws EInputProblem and leaves the section as it was.
 TSectionLoop ConfirmSection(const TSectionChoice& choice, const TSectionDialogTexts& texts,
                             TLineSection& section);
 

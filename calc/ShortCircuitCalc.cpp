@@ -28,6 +28,47 @@ EZeroDivide::EZeroDivide(const std::string& message)
     : std::runtime_error(message)
 {}
 
+TInputCheck<TCircuitField> CalculationInputProblem(const TCircuitData& circuit)
+{
+    using enum TCircuitField;
+    using TProblem = TInputProblem<TCircuitField>;
+    const TTransformerChoice& transformer = circuit.Transformer;
+    if (transformer.PowerCode == 0) {
+        return TProblem{Power, "Выберите мощность трансформатора из списка."};
+    }
+    if (transformer.VoltageCode == 0) {
+        return TProblem{VoltageClass, "Выберите первичное напряжение трансформатора из списка."};
+    }
+    if (transformer.SchemeCode == 0) {
+        return TProblem{Scheme, "Выберите схему соединения трансформатора из списка."};
+    }
+    if (circuit.Section(1).ResistanceText.empty()) {
+        return TProblem{Sections, "Задайте первый участок линии: щёлкните «Участок 1:»."};
+    }
+    const std::string& arcText = circuit.ArcResistanceText;
+    if (arcText.empty()) {
+        return TProblem{ArcResistance, "Введите переходное сопротивление дуги и контактов в "
+                                       "миллиомах: целое число, например 15."};
+    }
+    if (arcText.find_first_not_of("0123456789") != std::string::npos) {
+        return TProblem{ArcResistance, "Переходное сопротивление дуги и контактов " +
+                                           QuotedInput(arcText) +
+                                           " — не целое число миллиом. Введите только цифры, "
+                                           "например 15."};
+    }
+    try {
+        ParseInteger(arcText);
+    } catch (const EConvertError&) {
+        return TProblem{ArcResistance, "Переходное сопротивление дуги и контактов " +
+                                           QuotedInput(arcText) +
+                                           " мОм слишком велико: введите не больше 2147483647."};
+    }
+    if (circuit.Device.OperatingCurrentText.empty()) {
+        return TProblem{Device, "Выберите аппарат защиты кнопкой «Выбрать»."};
+    }
+    return std::nullopt;
+}
+
 std::string ComparisonSign(double left, double right)
 {
     if (left > right) {
@@ -102,6 +143,7 @@ void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& windo
     result.OperatingCurrentA = ParseNumber(circuit.Device.OperatingCurrentText);
 
     result.VerdictLine = VerdictLineFor(result.RoundedEndCurrentA, result.OperatingCurrentA);
+    result.CalculatedFrom = circuit.CalculationInputs();
 
     window.EnableResultLines();
     window.FillSummaryPage();

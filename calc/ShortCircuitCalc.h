@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CircuitData.h"
+#include "InputProblem.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -45,9 +46,26 @@ public:
     virtual void ShowArcResistanceWarning() = 0;
 };
 
+// The input of the main window that a refusal points at.
+enum class TCircuitField
+{
+    Power,
+    VoltageClass,
+    Scheme,
+    Sections,
+    ArcResistance,
+    Device,
+};
+
+// What keeps "Расчёт" from computing a current that means something: the three transformer
+// choices as list entries, section 1, an arc resistance of whole milliohms within the 32-bit
+// range, and a device. The first problem in the window's order, or nothing.
+TInputCheck<TCircuitField> CalculationInputProblem(const TCircuitData& circuit);
+
 // "Расчёт": reads the record, writes the results back into it. A text that does not parse
 // (EConvertError) or a zero loop resistance (EZeroDivide) stops the run at that step; what
-// was written before stays.
+// was written before stays. A run that writes every result records the inputs it used
+// (Result.CalculatedFrom).
 void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& window);
 
 // The sign between two compared values: ">", "<", or "=" when neither is greater.

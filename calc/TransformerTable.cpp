@@ -46,9 +46,8 @@ void SelectVoltageClassEntry(TTransformerChoice& transformer, int position)
 
 void SelectSchemeEntry(TTransformerChoice& transformer, int position)
 {
-    if (IsPositionIn(SchemeCodes, position)) {
-        transformer.SchemeCode = SchemeCodes[static_cast<std::size_t>(position)];
-    }
+    transformer.SchemeCode =
+        IsPositionIn(SchemeCodes, position) ? SchemeCodes[static_cast<std::size_t>(position)] : 0;
 }
 
 std::optional<double> ZtOver3ForCodes(int powerCode, int voltageCode, int schemeCode)
@@ -62,10 +61,9 @@ std::optional<double> ZtOver3ForCodes(int powerCode, int voltageCode, int scheme
 
 void LookUpTransformer(TTransformerChoice& transformer)
 {
-    if (const auto zt = ZtOver3ForCodes(transformer.PowerCode, transformer.VoltageCode,
-                                        transformer.SchemeCode)) {
-        transformer.ZtOver3Ohm = *zt;
-    }
+    transformer.ZtOver3Ohm =
+        ZtOver3ForCodes(transformer.PowerCode, transformer.VoltageCode, transformer.SchemeCode)
+            .value_or(0.0);
 }
 
 } // namespace viltar

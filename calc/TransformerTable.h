@@ -17,15 +17,15 @@ inline constexpr std::array<std::string_view, 3> SchemeEntries = {"Y/Y0", "T/Y0"
 // zт/3 of a combination for which no impedance is published.
 inline constexpr double NoDataMarkerOhm = 1000.0;
 
-// Close-up of a list: set the code from the selected position; -1 (nothing selected) or any
-// position outside the list keeps the code.
+// A list's entry changed: set the code from the selected position; -1 (a text that is no
+// entry) or any position outside the list clears the code to 0.
 void SelectPowerEntry(TTransformerChoice& transformer, int position);
 void SelectVoltageClassEntry(TTransformerChoice& transformer, int position);
 void SelectSchemeEntry(TTransformerChoice& transformer, int position);
 
 // zт/3 for the codes, or nothing when a code names no row (0 included).
 std::optional<double> ZtOver3ForCodes(int powerCode, int voltageCode, int schemeCode);
-// ZtOver3Ohm := the row's value when the codes name a row; otherwise it keeps its value.
+// ZtOver3Ohm := the row's value when the codes name a row; 0 while a choice is missing.
 void LookUpTransformer(TTransformerChoice& transformer);
 
 } // namespace viltar

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include <charconv>
 #include <string>
 
@@ -44,7 +47,7 @@ TEST_F(ProtectiveDeviceTest, ListEntriesStoreTheNumbersTheyShow)
     }
 }
 
-TEST_F(ProtectiveDeviceTest, PositionOutsideAListChangesNothing)
+TEST_F(ProtectiveDeviceTest, PositionOutsideAListClearsOnlyThatListsValue)
 {
     struct Case
     {
@@ -62,11 +65,45 @@ TEST_F(ProtectiveDeviceTest, PositionOutsideAListChangesNothing)
         for (const int position : {NoSelection, c.size}) {
             TDeviceChoice choice = earlier;
             c.select(choice, position);
-            EXPECT_EQ(choice.Kind, earlier.Kind) << c.list << position;
-            EXPECT_EQ(choice.BreakerRating, earlier.BreakerRating) << c.list << position;
-            EXPECT_EQ(choice.FuseRating, earlier.FuseRating) << c.list << position;
-            EXPECT_EQ(choice.SafetyFactor, earlier.SafetyFactor) << c.list << position;
-            EXPECT_EQ(choice.ReleaseFactor, earlier.ReleaseFactor) << c.list << position;
+            const std::string list = c.list;
+            EXPECT_EQ(choice.Kind, list == "kind" ? 0 : earlier.Kind) << list << position;
+            EXPECT_EQ(choice.BreakerRating, list == "breaker" ? 0.0 : earlier.BreakerRating)
+                << list << position;
+            EXPECT_EQ(choice.FuseRating, list == "fuse" ? 0.0 : earlier.FuseRating)
+                << list << position;
+            EXPECT_EQ(choice.SafetyFactor, list == "safety" ? 0.0 : earlier.SafetyFactor)
+                << list << position;
+            EXPECT_EQ(choice.ReleaseFactor, list == "release" ? 0 : earlier.ReleaseFactor)
+                << list << position;
+        }
+    }
+}
+
+TEST_F(ProtectiveDeviceTest, OkNeedsEveryValueOfTheKind)
+{
+    struct Case
+    {
+        const char* name;
+        TDeviceChoice choice;
+        std::optional<TDeviceField> refused;
+    };
+    const Case cases[] = {
+        {"no kind", {0, 16.0, 0.0, 16.0, 1.0, 3, 0.0}, TDeviceField::Kind},
+        {"breaker without rating", {1, 0.0, 20.0, 0.0, 1.0, 3, 0.0}, TDeviceField::Rating},
+        {"fuse without rating", {2, 16.0, 0.0, 0.0, 1.0, 3, 0.0}, TDeviceField::Rating},
+        {"no safety factor", {2, 0.0, 20.0, 20.0, 0.0, 0, 0.0}, TDeviceField::SafetyFactor},
+        {"breaker without multiple", {1, 16.0, 0.0, 16.0, 1.0, 0, 0.0},
+         TDeviceField::ReleaseFactor},
+        {"fuse needs no multiple", {2, 0.0, 20.0, 20.0, 1.2, 0, 0.0}, std::nullopt},
+        {"breaker on its independent release", {1, 16.0, 0.0, 16.0, 1.0, 1, 0.0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto problem = DeviceChoiceProblem(c.choice);
+        ASSERT_EQ(problem.has_value(), c.refused.has_value());
+        if (problem) {
+            EXPECT_EQ(problem->Where, *c.refused);
+            EXPECT_NE(problem->Message.find("Выберите"), std::string::npos);
         }
     }
 }

@@ -23,8 +23,9 @@ TEST_F(SectionResistanceTest, EvaluationSetsCodesFromTheListsOfTheKind)
 
     SelectConductorKind(choice, 3);
     EXPECT_EQ(choice.KindCode, Busbar);
-    SelectConductorKind(choice, 4); // typed text, no entry
-    EXPECT_EQ(choice.KindCode, Busbar);
+    SelectConductorKind(choice, 4); // typed text, no entry: no stale code
+    EXPECT_EQ(choice.KindCode, 0);
+    SelectConductorKind(choice, 3);
 
     // Kind 0 and every kind but bare wire take the two-material list.
     TSectionChoice noKind;
@@ -43,10 +44,10 @@ TEST_F(SectionResistanceTest, EvaluationSetsCodesFromTheListsOfTheKind)
     SelectConductorMaterial(choice, 1, 0);
     EXPECT_EQ(choice.MaterialCode, Copper);
     SelectConductorMaterial(choice, NoSelection, 0);
-    EXPECT_EQ(choice.MaterialCode, Copper);
+    EXPECT_EQ(choice.MaterialCode, 0);
 }
 
-TEST_F(SectionResistanceTest, LookUpKeepsEachValueWhereNoneComesBack)
+TEST_F(SectionResistanceTest, LookUpGivesZeroWhereNoneComesBack)
 {
     TSectionChoice choice;
     LookUpSectionResistances(choice, 11, 11); // no kind yet
@@ -63,10 +64,11 @@ TEST_F(SectionResistanceTest, LookUpKeepsEachValueWhereNoneComesBack)
     EXPECT_EQ(choice.PhaseOhmPerKm, 0.324);
     EXPECT_EQ(choice.NeutralOhmPerKm, 0.16);
 
-    SelectConductorKind(choice, 3); // busbar, nothing chosen in its lists yet
+    // Busbar, nothing chosen in its lists yet: no value of the cable survives.
+    SelectConductorKind(choice, 3);
     LookUpSectionResistances(choice, NoSelection, NoSelection);
-    EXPECT_EQ(choice.PhaseOhmPerKm, 0.324);
-    EXPECT_EQ(choice.NeutralOhmPerKm, 0.16);
+    EXPECT_EQ(choice.PhaseOhmPerKm, 0.0);
+    EXPECT_EQ(choice.NeutralOhmPerKm, 0.0);
 }
 
 // The dialog at the moment of OK: positions in its lists and the length typed.
@@ -147,11 +149,7 @@ TEST_F(SectionResistanceTest, ConfirmWritesTheTenFields)
          "1", "1"},
         {"exponent form", 0, 0, NoSelection, 11, 11, "0,1", "2,53E-5", "2,53E-5", "5,06E-5", "1",
          "1"},
-        {"zero length", 0, 0, NoSelection, 11, 11, "0", "0", "0", "0", "1", "1"},
-        {"negative length", 0, 0, NoSelection, 11, 11, "-100", "-0,0253", "-0,0253", "-0,0506", "1",
-         "1"},
-        {"no cross-section", 0, 0, NoSelection, NoSelection, NoSelection, "100", "0", "0", "0", "1",
-         "1"},
+        {"longest length", 0, 0, NoSelection, 11, 11, "100000", "25,3", "25,3", "50,6", "1", "1"},
         {"bare wire, copper left in hidden list", 2, 1, 0, 0, 7, "10", "0,018", "0,00194",
          "0,01994", "3", "1"},
         {"Cu busbar 120х10", 3, 1, NoSelection, 15, 15, "1000", "0,0144", "0,0144", "0,0288", "4",
@@ -188,44 +186,77 @@ TLineSection EarlierSection()
             "old loop", "old kind code", "old material code", "old R phase", "old R neutral"};
 }
 
-TEST_F(SectionResistanceTest, WithoutKindTheCrossSectionsStay)
+// An incomplete or impossible section is refused before anything is written: one message
+// that names the field, and the section as it was.
+TEST_F(SectionResistanceTest, IncompleteOrImpossibleSectionIsRefusedAndLeavesTheSection)
 {
-    TSectionChoice choice; // typed kind text, no entry chosen
-    TSectionDialogTexts texts{"Кабель", "Медь", "", "50", "120", "120", "", "", "", ""};
-    TLineSection section = EarlierSection();
-    ConfirmSection(choice, texts, section);
+    struct RefusalCase
+    {
+        ConfirmCase dialog;
+        TSectionField field;
+        const char* messagePart;
+    };
+    const auto cable = [](const char* name, int phase, int neutral, const char* length) {
+        return ConfirmCase{name, 0, 0, NoSelection, phase, neutral, length, "", "", "", "", ""};
+    };
+    const RefusalCase cases[] = {
+        {{"no kind", NoSelection, 0, NoSelection, 11, 11, "100", "", "", "", "", ""},
+         TSectionField::Kind, "тип проводника"},
+        {{"no material", 0, NoSelection, NoSelection, 11, 11, "100", "", "", "", "", ""},
+         TSectionField::Material, "материал"},
+        {{"bare wire, material only in the hidden list", 2, 0, NoSelection, 0, 0, "100", "", "", "",
+          "", ""},
+         TSectionField::Material, "материал"},
+        {cable("no length", 11, 11, ""), TSectionField::Length, "Введите длину"},
+        {cable("a point where the comma is the separator", 11, 11, "12.5"), TSectionField::Length,
+         "дробную часть отделяйте запятой: 12,5"},
+        {cable("not a number", 11, 11, "12 м"), TSectionField::Length, "не читается как число"},
+        {cable("zero length", 11, 11, "0"), TSectionField::Length, "больше 0"},
+        {cable("negative length", 11, 11, "-50"), TSectionField::Length, "больше 0"},
+        {cable("absurd length", 11, 11, "100000,1"), TSectionField::Length, "100 000 м"},
+        {cable("no phase cross-section", NoSelection, 11, "100"), TSectionField::PhaseCrossSection,
+         "фазного"},
+        {cable("no neutral cross-section", 11, NoSelection, "100"),
+         TSectionField::NeutralCrossSection, "нулевого"},
+        {{"busbar without a size", 3, 0, NoSelection, NoSelection, NoSelection, "100", "", "", "",
+          "", ""},
+         TSectionField::PhaseCrossSection, "фазного"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.dialog.name);
+        const Dialog d = EvaluatedDialog(c.dialog);
+        const auto problem = SectionInputProblem(d.choice, d.texts);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->Where, c.field);
+        EXPECT_NE(problem->Message.find(c.messagePart), std::string::npos) << problem->Message;
 
-    EXPECT_EQ(section.KindText, "Кабель");
-    EXPECT_EQ(section.MaterialText, "Медь");
-    EXPECT_EQ(section.PhaseCrossSectionText, "old phase");
-    EXPECT_EQ(section.NeutralCrossSectionText, "old neutral");
-    EXPECT_EQ(section.ResistanceText, "0");
-    EXPECT_EQ(section.KindCodeText, "0");
-    EXPECT_EQ(section.MaterialCodeText, "0");
+        TLineSection section = EarlierSection();
+        EXPECT_THROW(ConfirmSection(d.choice, d.texts, section), EInputProblem);
+        EXPECT_EQ(section, EarlierSection());
+    }
 }
 
-TEST_F(SectionResistanceTest, RejectedLengthLeavesTheHiddenFieldsAsTheyWere)
+TEST_F(SectionResistanceTest, TypedTextsThatAreNoEntriesAreRefused)
 {
-    const ConfirmCase evaluation{"", 0, 0, NoSelection, 11, 12, "", "", "", "", "", ""};
-    for (const char* length : {"12.5", "", "12 м"}) {
-        SCOPED_TRACE(length);
-        Dialog d = EvaluatedDialog(evaluation);
-        d.texts.LengthText = length;
-        TLineSection section = EarlierSection();
-        EXPECT_THROW(ConfirmSection(d.choice, d.texts, section), EConvertError);
+    Dialog d = EvaluatedDialog({"", 0, 0, NoSelection, 11, 11, "100", "", "", "", "", ""});
+    ASSERT_FALSE(SectionInputProblem(d.choice, d.texts).has_value());
+    Dialog typedKind = d;
+    typedKind.texts.KindText = "Кабель";
+    EXPECT_EQ(SectionInputProblem(typedKind.choice, typedKind.texts)->Where, TSectionField::Kind);
+    Dialog typedSize = d;
+    typedSize.texts.CableNeutralText = "121";
+    EXPECT_EQ(SectionInputProblem(typedSize.choice, typedSize.texts)->Where,
+              TSectionField::NeutralCrossSection);
+}
 
-        EXPECT_EQ(section.KindText, "Кабель с ПВХ изоляцией");
-        EXPECT_EQ(section.MaterialText, "Алюминий");
-        EXPECT_EQ(section.LengthText, length);
-        EXPECT_EQ(section.PhaseCrossSectionText, "120");
-        EXPECT_EQ(section.NeutralCrossSectionText, "150");
-        const TLineSection earlier = EarlierSection();
-        EXPECT_EQ(section.ResistanceText, earlier.ResistanceText);
-        EXPECT_EQ(section.KindCodeText, earlier.KindCodeText);
-        EXPECT_EQ(section.MaterialCodeText, earlier.MaterialCodeText);
-        EXPECT_EQ(section.PhaseResistanceText, earlier.PhaseResistanceText);
-        EXPECT_EQ(section.NeutralResistanceText, earlier.NeutralResistanceText);
-    }
+TEST_F(SectionResistanceTest, AVeryLongTypedLengthIsQuotedShort)
+{
+    Dialog d = EvaluatedDialog({"", 0, 0, NoSelection, 11, 11, "", "", "", "", "", ""});
+    d.texts.LengthText = std::string(5000, 'x');
+    const auto problem = SectionInputProblem(d.choice, d.texts);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_LT(problem->Message.size(), 300U);
+    EXPECT_NE(problem->Message.find("…»"), std::string::npos);
 }
 
 } // namespace

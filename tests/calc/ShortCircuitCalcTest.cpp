@@ -254,5 +254,87 @@ TEST_F(ShortCircuitCalcTest, ArcResistanceBeyond32BitsFailsOnlyAtTheWarningCheck
     EXPECT_EQ(window.Names(), ResultCalls);
 }
 
+// A record as the windows leave it after the user chose 400 kV·A, 6-10 kV, Y/Y0, one section,
+// an arc resistance and a device.
+TCircuitData ChosenCircuit()
+{
+    TCircuitData circuit;
+    SelectPowerEntry(circuit.Transformer, 6);
+    SelectVoltageClassEntry(circuit.Transformer, 0);
+    SelectSchemeEntry(circuit.Transformer, 0);
+    LookUpTransformer(circuit.Transformer);
+    circuit.Section(1).KindText = "Кабель с ПВХ изоляцией";
+    circuit.Section(1).ResistanceText = "0,0506";
+    circuit.ArcResistanceText = "15";
+    circuit.Device.OperatingCurrentText = "400";
+    return circuit;
+}
+
+TEST_F(ShortCircuitCalcTest, CalculationNamesTheFirstMissingOrUnusableInput)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(TCircuitData&);
+        TCircuitField field;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"power typed, no entry", [](TCircuitData& c) { SelectPowerEntry(c.Transformer, -1); },
+         TCircuitField::Power, "мощность трансформатора"},
+        {"no voltage class", [](TCircuitData& c) { SelectVoltageClassEntry(c.Transformer, -1); },
+         TCircuitField::VoltageClass, "первичное напряжение"},
+        {"no scheme", [](TCircuitData& c) { SelectSchemeEntry(c.Transformer, -1); },
+         TCircuitField::Scheme, "схему соединения"},
+        {"no first section", [](TCircuitData& c) { c.Section(1) = {}; }, TCircuitField::Sections,
+         "Участок 1:"},
+        {"empty arc field", [](TCircuitData& c) { c.ArcResistanceText.clear(); },
+         TCircuitField::ArcResistance, "например 15"},
+        {"pasted letters", [](TCircuitData& c) { c.ArcResistanceText = "15 мОм"; },
+         TCircuitField::ArcResistance, "только цифры"},
+        {"beyond 32 bits", [](TCircuitData& c) { c.ArcResistanceText = "99999999999"; },
+         TCircuitField::ArcResistance, "слишком велико"},
+        {"no device", [](TCircuitData& c) { c.Device = {}; }, TCircuitField::Device, "«Выбрать»"},
+    };
+    EXPECT_FALSE(CalculationInputProblem(ChosenCircuit()).has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCircuitData spoilt = ChosenCircuit();
+        c.spoil(spoilt);
+        const auto problem = CalculationInputProblem(spoilt);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->Where, c.field);
+        EXPECT_NE(problem->Message.find(c.messagePart), std::string::npos) << problem->Message;
+    }
+}
+
+TEST_F(ShortCircuitCalcTest, ResultsAreCurrentUntilAnInputTheyDependOnChanges)
+{
+    circuit = ChosenCircuit();
+    EXPECT_FALSE(circuit.AreResultsCurrent());
+    EXPECT_FALSE(circuit.AreResultsOutOfDate()); // nothing on screen yet
+    RunShortCircuitCalculation(circuit, window);
+    EXPECT_TRUE(circuit.AreResultsCurrent());
+
+    const std::vector<void (*)(TCircuitData&)> changes = {
+        [](TCircuitData& c) { SelectPowerEntry(c.Transformer, 7); },
+        [](TCircuitData& c) { c.Transformer.ZtOver3Ohm = 0.043; },
+        [](TCircuitData& c) { c.Section(1).LengthText = "120"; },
+        [](TCircuitData& c) { c.Section(2) = {}; },
+        [](TCircuitData& c) { c.ArcResistanceText = "16"; },
+        [](TCircuitData& c) { c.Device.KindText = "Предохранитель"; },
+    };
+    for (auto change : changes) {
+        TCircuitData changed = circuit;
+        change(changed);
+        EXPECT_TRUE(changed.AreResultsOutOfDate());
+        EXPECT_FALSE(changed.AreResultsCurrent());
+    }
+    // The result lines are no input.
+    TCircuitData edited = circuit;
+    edited.Result.VerdictLine = "typed over";
+    EXPECT_TRUE(edited.AreResultsCurrent());
+}
+
 } // namespace
 } // namespace viltar

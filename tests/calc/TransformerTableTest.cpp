@@ -7,7 +7,7 @@
 namespace viltar {
 namespace {
 
-TEST(TransformerTableTest, CloseUpSetsCodeFromPositionAndKeepsItOtherwise)
+TEST(TransformerTableTest, EntrySetsCodeFromPositionAndANonEntryClearsIt)
 {
     struct Case
     {
@@ -15,23 +15,23 @@ TEST(TransformerTableTest, CloseUpSetsCodeFromPositionAndKeepsItOtherwise)
         void (*select)(TTransformerChoice&, int);
         std::int32_t TTransformerChoice::*code;
         int position;
-        std::int32_t expected; // 9 is the code before the close-up
+        std::int32_t expected; // 9 is the code before the change
     };
     const Case cases[] = {
         {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, 0, 1},
         {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, 6, 7}, // "400"
         {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, 10, 11},
-        {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, -1, 9},
-        {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, 11, 9},
+        {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, -1, 0},
+        {"power", SelectPowerEntry, &TTransformerChoice::PowerCode, 11, 0},
         {"voltage", SelectVoltageClassEntry, &TTransformerChoice::VoltageCode, 0, 1},
         {"voltage", SelectVoltageClassEntry, &TTransformerChoice::VoltageCode, 1, 2},
-        {"voltage", SelectVoltageClassEntry, &TTransformerChoice::VoltageCode, -1, 9},
-        {"voltage", SelectVoltageClassEntry, &TTransformerChoice::VoltageCode, 2, 9},
+        {"voltage", SelectVoltageClassEntry, &TTransformerChoice::VoltageCode, -1, 0},
+        {"voltage", SelectVoltageClassEntry, &TTransformerChoice::VoltageCode, 2, 0},
         {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, 0, 1}, // Y/Y0
         {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, 1, 2}, // T/Y0
         {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, 2, 2}, // Y/Z
-        {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, -1, 9},
-        {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, 3, 9},
+        {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, -1, 0},
+        {"scheme", SelectSchemeEntry, &TTransformerChoice::SchemeCode, 3, 0},
     };
     for (const Case& c : cases) {
         TTransformerChoice transformer;
@@ -94,7 +94,7 @@ TEST(TransformerTableTest, EveryCombinationHasAValueAndDeltaEqualsZigzag)
     }
 }
 
-TEST(TransformerTableTest, LookUpFollowsTheCodesAndKeepsTheValueWithoutARow)
+TEST(TransformerTableTest, LookUpFollowsTheCodesAndLeavesNoValueWithoutARow)
 {
     TTransformerChoice transformer;
     SelectPowerEntry(transformer, 6);
@@ -110,9 +110,10 @@ TEST(TransformerTableTest, LookUpFollowsTheCodesAndKeepsTheValueWithoutARow)
     LookUpTransformer(transformer);
     EXPECT_EQ(transformer.ZtOver3Ohm, 0.063);
 
-    transformer.PowerCode = 0;
+    // A power typed that is no entry: no stale impedance of the earlier choice.
+    SelectPowerEntry(transformer, -1);
     LookUpTransformer(transformer);
-    EXPECT_EQ(transformer.ZtOver3Ohm, 0.063);
+    EXPECT_EQ(transformer.ZtOver3Ohm, 0.0);
 }
 
 } // namespace
