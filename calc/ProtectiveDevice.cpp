@@ -108,7 +108,8 @@ TInputCheck<TDeviceField> DeviceChoiceProblem(const TDeviceChoice& choice)
         return TInputProblem<TDeviceField>{Kind, "Выберите тип аппарата защиты из списка."};
     }
     if (choice.RatedCurrent <= 0.0) {
-        return TInputProblem<TDeviceField>{Rating, "Выберите номинальный ток аппарата защиты из списка."};
+        return TInputProblem<TDeviceField>{Rating,
+                                           "Выберите номинальный ток аппарата защиты из списка."};
     }
     if (choice.SafetyFactor <= 0.0) {
         return TInputProblem<TDeviceField>{SafetyFactor, "Выберите коэффициент запаса из списка."};

@@ -100,11 +100,16 @@ TSectionDialog::TSectionDialog(TForm1& mainWindow, int sectionIndex, const QStri
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     Place(BitBtn1, 296, 64, 89, 25);
     BitBtn1->setEnabled(false);
+    RemoveButton = new QPushButton(QStringLiteral("Удалить участок"), GroupBox2);
+    RemoveButton->setObjectName(QStringLiteral("RemoveButton"));
+    RemoveButton->setAutoDefault(false);
+    Place(RemoveButton, 400, 64, 113, 25);
+    RemoveButton->setEnabled(false);
 
     QWidget* tabOrder[] = {ComboBox5,  ComboBox6,  Edit1,      ComboBox7,  ComboBox8, ComboBox9,
-                           ComboBox10, ComboBox11, ComboBox12, ComboBox13, BitBtn1};
+                           ComboBox10, ComboBox11, ComboBox12, ComboBox13, BitBtn1,   RemoveButton};
     if (aluminiumListTab == TAluminiumListTab::Last) {
-        std::rotate(std::begin(tabOrder) + 3, std::begin(tabOrder) + 4, std::end(tabOrder));
+        std::rotate(std::begin(tabOrder) + 3, std::begin(tabOrder) + 4, std::end(tabOrder) - 1);
     }
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -113,11 +118,27 @@ TSectionDialog::TSectionDialog(TForm1& mainWindow, int sectionIndex, const QStri
     toolkit::ConnectHandler(GroupBox2, &TGroupBox::MouseMove, this,
                             &TSectionDialog::GroupBox2MouseMove);
     toolkit::ConnectHandler(BitBtn1, &TBitBtn::clicked, this, &TSectionDialog::BitBtn1Click);
+    toolkit::ConnectHandler(RemoveButton, &QPushButton::clicked, this,
+                            &TSectionDialog::RemoveButtonClick);
+    // Keyboard users finish too: every change re-evaluates, as pointer movement does.
+    for (TComboBox* list : {ComboBox5, ComboBox6, ComboBox7, ComboBox8, ComboBox9, ComboBox10,
+                            ComboBox11, ComboBox12, ComboBox13}) {
+        toolkit::ConnectHandler(list, &QComboBox::editTextChanged, this, &TSectionDialog::Evaluate);
+    }
+    toolkit::ConnectHandler(Edit1, &QLineEdit::textChanged, this, &TSectionDialog::Evaluate);
 }
 
 void TSectionDialog::ShowDialog()
 {
+    RemoveButton->setEnabled(IsLastFilledSection());
     toolkit::ShowDialogOver(*this, mainWindow_);
+}
+
+bool TSectionDialog::IsLastFilledSection() const
+{
+    const TCircuitData& circuit = mainWindow_.CircuitData();
+    return circuit.Section(sectionIndex_).IsFilled() &&
+           (sectionIndex_ == SectionCount || !circuit.Section(sectionIndex_ + 1).IsFilled());
 }
 
 const TSectionDialog::TCrossSectionLists* TSectionDialog::ListsOfKind() const
@@ -136,6 +157,11 @@ const TSectionDialog::TCrossSectionLists* TSectionDialog::ListsOfKind() const
 }
 
 void TSectionDialog::GroupBox2MouseMove(QPoint /*position*/)
+{
+    Evaluate();
+}
+
+void TSectionDialog::Evaluate()
 {
     SelectConductorKind(choice_, ComboBox5->ItemIndex());
     SelectConductorMaterial(choice_, ComboBox6->ItemIndex(), ComboBox7->ItemIndex());
@@ -158,9 +184,9 @@ void TSectionDialog::GroupBox2MouseMove(QPoint /*position*/)
                              lists != nullptr ? lists->Neutral->ItemIndex() : -1);
 }
 
-void TSectionDialog::BitBtn1Click()
+TSectionDialogTexts TSectionDialog::Texts() const
 {
-    const TSectionDialogTexts texts{
+    return {
         .KindText = TextOf(ComboBox5),
         .TwoMaterialText = TextOf(ComboBox6),
         .AluminiumOnlyText = TextOf(ComboBox7),
@@ -172,15 +198,45 @@ void TSectionDialog::BitBtn1Click()
         .BusbarPhaseText = TextOf(ComboBox12),
         .BusbarNeutralText = TextOf(ComboBox13),
     };
-    try {
-        ConfirmSection(choice_, texts, mainWindow_.CircuitData().Section(sectionIndex_));
-    } catch (...) {
-        // The visible texts written before the length failed to parse show on the main window;
-        // the error report follows and the dialog stays open.
-        mainWindow_.ShowSections();
-        throw;
+}
+
+QWidget* TSectionDialog::ControlOf(TSectionField field) const
+{
+    const TCrossSectionLists* lists = ListsOfKind();
+    switch (field) {
+    case TSectionField::Kind:
+        return ComboBox5;
+    case TSectionField::Material:
+        return choice_.KindCode == BareWire ? ComboBox7 : ComboBox6;
+    case TSectionField::Length:
+        return Edit1;
+    case TSectionField::PhaseCrossSection:
+        return lists != nullptr ? lists->Phase : ComboBox5;
+    case TSectionField::NeutralCrossSection:
+        return lists != nullptr ? lists->Neutral : ComboBox5;
     }
+    return ComboBox5;
+}
+
+void TSectionDialog::BitBtn1Click()
+{
+    Evaluate();
+    const TSectionDialogTexts texts = Texts();
+    if (const auto problem = SectionInputProblem(choice_, texts)) {
+        toolkit::ShowMessage(toolkit::ToQString(problem->Message));
+        ControlOf(problem->Where)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ConfirmSection(choice_, texts, mainWindow_.CircuitData().Section(sectionIndex_));
     mainWindow_.ShowSections();
+    hide();
+}
+
+void TSectionDialog::RemoveButtonClick()
+{
+    if (IsLastFilledSection()) {
+        mainWindow_.RemoveSection(sectionIndex_);
+    }
     hide();
 }
 

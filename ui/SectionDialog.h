@@ -3,6 +3,7 @@
 #include "SectionResistance.h"
 
 #include <QPoint>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -31,8 +32,11 @@ public:
 
     // Pointer movement over the input group's free surface: re-evaluates the whole choice.
     void GroupBox2MouseMove(QPoint position);
-    // OK: writes the section into the circuit data and closes the dialog.
+    // OK: writes the section into the circuit data and closes the dialog; an incomplete or
+    // impossible section gets one message, the focus on its field, and the dialog stays.
     void BitBtn1Click();
+    // "Удалить участок": empties the section (the last filled one) and closes the dialog.
+    void RemoveButtonClick();
 
 protected:
     // Where the aluminium-only list sits in the tab order.
@@ -55,6 +59,12 @@ private:
 
     // The lists of the current kind code; none for kind code 0.
     const TCrossSectionLists* ListsOfKind() const;
+    // The whole choice re-evaluated, on pointer movement and on every change of a control.
+    void Evaluate();
+    TSectionDialogTexts Texts() const;
+    QWidget* ControlOf(TSectionField field) const;
+    // Only the last filled section can be removed, so the line never has a gap.
+    bool IsLastFilledSection() const;
 
     TForm1& mainWindow_;
     const int sectionIndex_;
@@ -78,6 +88,7 @@ private:
     toolkit::TComboBox* ComboBox12 = nullptr; // busbar, phase
     toolkit::TComboBox* ComboBox13 = nullptr; // busbar, neutral
     toolkit::TBitBtn* BitBtn1 = nullptr;
+    QPushButton* RemoveButton = nullptr;
     // Cable, bare wire, busbar; each kind shows its own pair.
     std::array<TCrossSectionLists, 3> crossSectionLists_;
 };

@@ -146,6 +146,19 @@ TComboBox* MakeList(QWidget* parent, const QString& name, QPoint position,
     return list;
 }
 
+// A warning that the results shown were computed from other inputs; hidden until then.
+QLabel* MakeStaleLabel(QWidget* parent, const QString& name, const QString& text, QRect box)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(toolkit::WindowFont());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    toolkit::SetTextColor(label, QColor(176, 0, 0));
+    Place(label, box.x(), box.y(), box.width(), box.height());
+    label->hide();
+    return label;
+}
+
 void SetTextIfChanged(QLabel* label, const std::string& text)
 {
     const QString shown = ToQString(text);
@@ -209,6 +222,7 @@ void TForm1::CreateInputPage()
         TLabel* link = MakeLabel(GroupBox2, 4 + k, SectionTitle(k), {6, 26 + 32 * (k - 1), 67, 16},
                                  largeUnderlined);
         link->SetHandPointer(true);
+        link->SetKeyboardClickable(true);
         link->setEnabled(k == 1);
         sectionLinks_[static_cast<std::size_t>(k - 1)] = link;
     }
@@ -252,6 +266,10 @@ void TForm1::CreateInputPage()
     Button1 = MakeButton(GroupBox2, QStringLiteral("Button1"), QStringLiteral("Отчёт"),
                          {376, 314, 75, 25}, large);
     Button1->setEnabled(false);
+
+    StaleResultsLabel = MakeStaleLabel(
+        GroupBox2, QStringLiteral("StaleResultsLabel"),
+        QStringLiteral("Данные изменены после расчёта: нажмите «Расчёт»"), {8, 318, 272, 16});
 }
 
 void TForm1::CreateSummaryPage()
@@ -275,7 +293,7 @@ void TForm1::CreateSummaryPage()
     MakeTitle(GroupBox3, 102, QStringLiteral("Линия:"), {318, 62});
     MakeHeading(GroupBox3, 62, QStringLiteral("Тип проводника"), {128, 80});
     MakeHeading(GroupBox3, 64, QStringLiteral("Материал"), {272, 80});
-    MakeHeading(GroupBox3, 66, QStringLiteral("Длинна"), {352, 80});
+    MakeHeading(GroupBox3, 66, QStringLiteral("Длина"), {352, 80});
     MakeHeading(GroupBox3, 68, QStringLiteral("Сечение фазы"), {408, 80});
     MakeHeading(GroupBox3, 70, QStringLiteral("Сечение нуля"), {496, 80});
     MakeHeading(GroupBox3, 72, QStringLiteral("Сопротивление rф-н"), {576, 80});
@@ -322,6 +340,10 @@ void TForm1::CreateSummaryPage()
                          {376, 368, 75, 25}, large);
     Button6 = MakeButton(GroupBox3, QStringLiteral("Button6"), QStringLiteral("Отчёт в Word"),
                          {464, 368, 97, 25}, large);
+    StaleSummaryLabel = MakeStaleLabel(
+        GroupBox3, QStringLiteral("StaleSummaryLabel"),
+        QStringLiteral("Данные изменены после расчёта: «Отчёт в Word» сначала пересчитает их"),
+        {8, 340, 671, 16});
 }
 
 void TForm1::ConnectHandlers()
@@ -367,6 +389,7 @@ void TForm1::ShowSections()
             SetTextIfChanged(gridCells_[row][column], *texts[column]);
         }
     }
+    InputsChanged();
 }
 
 void TForm1::ShowDeviceRow()
@@ -375,6 +398,34 @@ void TForm1::ShowDeviceRow()
     SetTextIfChanged(Label119, device.KindText + " ;");
     SetTextIfChanged(Label121, device.RatedCurrentText + " A;");
     SetTextIfChanged(Label123, device.OperatingCurrentText + " A;");
+    InputsChanged();
+}
+
+void TForm1::RemoveSection(int k)
+{
+    circuit_.Section(k) = TLineSection{};
+    if (k < SectionCount) {
+        sectionLinks_[static_cast<std::size_t>(k)]->setEnabled(false);
+    }
+    // The summary keeps the last calculation's rows until the next one, marked out of date.
+    ShowSections();
+}
+
+void TForm1::InputsChanged()
+{
+    EvaluateInputPage();
+    ShowResultsState();
+}
+
+void TForm1::ShowResultsState()
+{
+    const bool outOfDate = circuit_.AreResultsOutOfDate();
+    StaleResultsLabel->setVisible(outOfDate);
+    StaleSummaryLabel->setVisible(outOfDate);
+    const QColor lineColour = outOfDate ? QColor(128, 128, 128) : QColor(Qt::black);
+    for (QLineEdit* line : {Edit2, Edit3}) {
+        toolkit::SetTextColor(line, lineColour);
+    }
 }
 
 void TForm1::ShowRecord()
@@ -410,24 +461,33 @@ void TForm1::ComboBox4CloseUp()
     SelectSchemeEntry(circuit_.Transformer, ComboBox4->ItemIndex());
 }
 
+// However the text changed (close-up, arrow keys, the wheel, typing), the code and zт/3
+// follow the entry it shows at once; a text that is no entry clears them.
 void TForm1::ComboBox1Change(const QString& text)
 {
     circuit_.Transformer.PowerText = toolkit::ToStdString(text);
+    SelectPowerEntry(circuit_.Transformer, ComboBox1->ItemIndex());
+    InputsChanged();
 }
 
 void TForm1::ComboBox3Change(const QString& text)
 {
     circuit_.Transformer.VoltageClassText = toolkit::ToStdString(text);
+    SelectVoltageClassEntry(circuit_.Transformer, ComboBox3->ItemIndex());
+    InputsChanged();
 }
 
 void TForm1::ComboBox4Change(const QString& text)
 {
     circuit_.Transformer.SchemeText = toolkit::ToStdString(text);
+    SelectSchemeEntry(circuit_.Transformer, ComboBox4->ItemIndex());
+    InputsChanged();
 }
 
 void TForm1::Edit1Change(const QString& text)
 {
     circuit_.ArcResistanceText = toolkit::ToStdString(text);
+    InputsChanged();
 }
 
 void TForm1::Edit2Change(const QString& text)
@@ -480,6 +540,11 @@ void TForm1::Edit1KeyPress(QChar& key)
 
 void TForm1::GroupBox2MouseMove(QPoint)
 {
+    EvaluateInputPage();
+}
+
+void TForm1::EvaluateInputPage()
+{
     LookUpTransformer(circuit_.Transformer);
     for (int k = 1; k < SectionCount; ++k) {
         if (circuit_.Section(k).AreCellsFilled()) {
@@ -495,27 +560,82 @@ void TForm1::GroupBox2MouseMove(QPoint)
 
 void TForm1::Button3Click()
 {
+    Calculate();
+}
+
+bool TForm1::Calculate()
+{
+    if (const auto problem = CalculationInputProblem(circuit_)) {
+        ShowInputPage();
+        toolkit::ShowMessage(ToQString(problem->Message));
+        QWidget* field = nullptr;
+        switch (problem->Where) {
+        case TCircuitField::Power:
+            field = ComboBox1;
+            break;
+        case TCircuitField::VoltageClass:
+            field = ComboBox3;
+            break;
+        case TCircuitField::Scheme:
+            field = ComboBox4;
+            break;
+        case TCircuitField::Sections:
+            field = sectionLinks_[0];
+            break;
+        case TCircuitField::ArcResistance:
+            field = Edit1;
+            break;
+        case TCircuitField::Device:
+            field = Button4;
+            break;
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     // What the run wrote before it stopped shows, also when it stops with an error.
     struct TShowRecordAtEnd
     {
         TForm1& window;
-        ~TShowRecordAtEnd() { window.ShowRecord(); }
+        ~TShowRecordAtEnd()
+        {
+            window.ShowRecord();
+            window.ShowResultsState();
+        }
     } showRecordAtEnd{*this};
     RunShortCircuitCalculation(circuit_, *this);
+    return circuit_.AreResultsCurrent();
 }
 
-void TForm1::Button1Click()
+bool TForm1::CalculateIfOutOfDate()
+{
+    return circuit_.AreResultsCurrent() || Calculate();
+}
+
+void TForm1::ShowInputPage()
+{
+    GroupBox1->show();
+    GroupBox2->show();
+    GroupBox3->hide();
+}
+
+void TForm1::ShowSummaryPage()
 {
     GroupBox1->hide();
     GroupBox2->hide();
     GroupBox3->show();
 }
 
+void TForm1::Button1Click()
+{
+    // The summary page always shows the inputs it was calculated from.
+    if (CalculateIfOutOfDate()) {
+        ShowSummaryPage();
+    }
+}
+
 void TForm1::Button2Click()
 {
-    GroupBox1->show();
-    GroupBox2->show();
-    GroupBox3->hide();
+    ShowInputPage();
 }
 
 void TForm1::Button5Click()
@@ -525,6 +645,10 @@ void TForm1::Button5Click()
 
 void TForm1::Button6Click()
 {
+    // The report prints one circuit: the inputs shown and the results computed from them.
+    if (!CalculateIfOutOfDate()) {
+        return;
+    }
     RunWordReport(circuit_, reportPlaces_, *this);
 }
 
@@ -590,16 +714,18 @@ void TForm1::FillSummaryPage()
     const TShortCircuitResult& result = circuit_.Result;
     SetTextIfChanged(currentCells_[0], result.SectionEndCurrentText[0] + " A;");
     for (int k = 2; k <= SectionCount; ++k) {
-        if (!circuit_.Section(k).IsFilled()) {
+        // A removed section's rows go again.
+        const bool filled = circuit_.Section(k).IsFilled();
+        const auto row = static_cast<std::size_t>(k - 1);
+        summaryRowTitles_[row]->setVisible(filled);
+        for (TLabel* cell : summaryCells_[row]) {
+            cell->setVisible(filled);
+        }
+        currentHeadings_[row]->setVisible(filled);
+        currentCells_[row]->setVisible(filled);
+        if (!filled) {
             continue;
         }
-        const auto row = static_cast<std::size_t>(k - 1);
-        summaryRowTitles_[row]->show();
-        for (TLabel* cell : summaryCells_[row]) {
-            cell->show();
-        }
-        currentHeadings_[row]->show();
-        currentCells_[row]->show();
         FillSummaryRow(k);
         const std::string& current =
             k < SectionCount ? result.SectionEndCurrentText[row] : result.EndCurrentText;

@@ -57,6 +57,8 @@ public:
     // Record → the summary page's device row (type, rated current, operating current); called
     // after the device dialog's OK.
     void ShowDeviceRow();
+    // Empties section k, the last filled one; the next section's link is disabled again.
+    void RemoveSection(int k);
 
     // Start-up hands over the dialogs once they exist, before the window is shown.
     void SetDialogs(TDialogWindows dialogs);
@@ -73,6 +75,19 @@ private:
     void ConnectHandlers();
     // Record → every control that shows a text the system writes.
     void ShowRecord();
+    // An input changed, by pointer or keyboard: the enabling rules, then whether the results
+    // on screen still belong to the inputs.
+    void InputsChanged();
+    // The rules of the input page; they only ever enable.
+    void EvaluateInputPage();
+    void ShowResultsState();
+    // "Расчёт" after checking its inputs; a refused input gets its message and the focus.
+    // True when the results on screen are current afterwards.
+    bool Calculate();
+    // Calculates again when the inputs changed since the results on screen were computed.
+    bool CalculateIfOutOfDate();
+    void ShowInputPage();
+    void ShowSummaryPage();
 
     // Handlers.
     void ComboBox1CloseUp();
@@ -131,6 +146,8 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
+    // Shown while the results on screen were computed from other inputs.
+    QLabel* StaleResultsLabel = nullptr;
 
     // Summary page.
     toolkit::TGroupBox* GroupBox3 = nullptr;
@@ -150,6 +167,7 @@ private:
     QPushButton* Button2 = nullptr;
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
+    QLabel* StaleSummaryLabel = nullptr;
 
     // Last member, so destroyed first: the dialogs go while the window is still whole.
     TDialogWindows dialogs_;

@@ -116,6 +116,11 @@ TForm3::TForm3(TForm1& mainWindow)
     toolkit::ConnectHandler(ComboBox5, &TComboBox::CloseUp, this, &TForm3::ComboBox5CloseUp);
     toolkit::ConnectHandler(GroupBox1, &TGroupBox::MouseMove, this, &TForm3::GroupBox1MouseMove);
     toolkit::ConnectHandler(BitBtn1, &TBitBtn::clicked, this, &TForm3::BitBtn1Click);
+    // Keyboard users finish too: the value of a list follows its text however it changed.
+    for (TComboBox* list : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5}) {
+        toolkit::ConnectHandler(list, &QComboBox::editTextChanged, this, &TForm3::Evaluate);
+    }
+    toolkit::ConnectHandler(CheckBox1, &QCheckBox::toggled, this, &TForm3::Evaluate);
 }
 
 void TForm3::ShowDialog()
@@ -150,6 +155,16 @@ void TForm3::ComboBox5CloseUp()
 
 void TForm3::GroupBox1MouseMove(QPoint /*position*/)
 {
+    Evaluate();
+}
+
+void TForm3::Evaluate()
+{
+    SelectDeviceKind(choice_, ComboBox1->ItemIndex());
+    SelectFuseRating(choice_, ComboBox2->ItemIndex());
+    SelectSafetyFactor(choice_, ComboBox3->ItemIndex());
+    SelectReleaseFactor(choice_, ComboBox4->ItemIndex());
+    SelectBreakerRating(choice_, ComboBox5->ItemIndex());
     if (choice_.Kind == CircuitBreaker || choice_.Kind == Fuse) {
         RefreshDeviceChoice(choice_, CheckBox1->isChecked());
         const bool breaker = choice_.Kind == CircuitBreaker;
@@ -167,8 +182,30 @@ void TForm3::GroupBox1MouseMove(QPoint /*position*/)
     }
 }
 
+QWidget* TForm3::ControlOf(TDeviceField field) const
+{
+    switch (field) {
+    case TDeviceField::Kind:
+        return ComboBox1;
+    case TDeviceField::Rating:
+        return choice_.Kind == Fuse ? ComboBox2 : ComboBox5;
+    case TDeviceField::SafetyFactor:
+        return ComboBox3;
+    case TDeviceField::ReleaseFactor:
+        return ComboBox4;
+    }
+    return ComboBox1;
+}
+
 void TForm3::BitBtn1Click()
 {
+    Evaluate();
+    RefreshDeviceChoice(choice_, CheckBox1->isChecked());
+    if (const auto problem = DeviceChoiceProblem(choice_)) {
+        toolkit::ShowMessage(toolkit::ToQString(problem->Message));
+        ControlOf(problem->Where)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ComputeOperatingCurrent(choice_);
     PublishDeviceChoice(choice_, toolkit::ToStdString(ComboBox1->currentText()),
                         mainWindow_.CircuitData().Device);

@@ -45,6 +45,11 @@ public:
     void BitBtn1Click();
 
 private:
+    // The lists' values, the visible lists and the enabling, on pointer movement and on every
+    // change of a control.
+    void Evaluate();
+    QWidget* ControlOf(TDeviceField field) const;
+
     TForm1& mainWindow_;
     TDeviceChoice choice_;
 

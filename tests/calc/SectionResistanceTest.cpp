@@ -201,12 +201,15 @@ TEST_F(SectionResistanceTest, IncompleteOrImpossibleSectionIsRefusedAndLeavesThe
     };
     const RefusalCase cases[] = {
         {{"no kind", NoSelection, 0, NoSelection, 11, 11, "100", "", "", "", "", ""},
-         TSectionField::Kind, "тип проводника"},
+         TSectionField::Kind,
+         "тип проводника"},
         {{"no material", 0, NoSelection, NoSelection, 11, 11, "100", "", "", "", "", ""},
-         TSectionField::Material, "материал"},
+         TSectionField::Material,
+         "материал"},
         {{"bare wire, material only in the hidden list", 2, 0, NoSelection, 0, 0, "100", "", "", "",
           "", ""},
-         TSectionField::Material, "материал"},
+         TSectionField::Material,
+         "материал"},
         {cable("no length", 11, 11, ""), TSectionField::Length, "Введите длину"},
         {cable("a point where the comma is the separator", 11, 11, "12.5"), TSectionField::Length,
          "дробную часть отделяйте запятой: 12,5"},
@@ -220,7 +223,8 @@ TEST_F(SectionResistanceTest, IncompleteOrImpossibleSectionIsRefusedAndLeavesThe
          TSectionField::NeutralCrossSection, "нулевого"},
         {{"busbar without a size", 3, 0, NoSelection, NoSelection, NoSelection, "100", "", "", "",
           "", ""},
-         TSectionField::PhaseCrossSection, "фазного"},
+         TSectionField::PhaseCrossSection,
+         "фазного"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.dialog.name);

@@ -12,6 +12,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace viltar::test {
@@ -182,6 +183,15 @@ void PressKey(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     control->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(control, key, modifiers);
+}
+
+void WheelStep(QWidget* control, int notches)
+{
+    const QPointF centre = QRectF(control->rect()).center();
+    QWheelEvent event(centre, control->mapToGlobal(centre), QPoint(),
+                      QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &event);
 }
 
 void MoveOverFreeSurface(toolkit::TGroupBox* box)

@@ -70,6 +70,9 @@ void OpenAndCancel(toolkit::TComboBox* combo);
 void TypeText(QWidget* control, const QString& text);
 void PressKey(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// One notch of the mouse wheel over the control's centre: +1 away from the user, -1 towards.
+void WheelStep(QWidget* control, int notches);
+
 // A real pointer movement to a point of the box that no child covers.
 void MoveOverFreeSurface(toolkit::TGroupBox* box);
 // A real pointer movement to the centre of the control.

@@ -68,9 +68,21 @@ std::set<std::string> SectionResistanceTexts()
                 for (const char* length : {"1", "37", "123", "2500"}) {
                     TSectionChoice choice{kind, material, 0.0, 0.0};
                     LookUpSectionResistances(choice, position, positions - 1 - position);
-                    TSectionDialogTexts dialog;
-                    dialog.KindText = "Шина";
-                    dialog.LengthText = length;
+                    const auto entries = CrossSectionEntries(kind);
+                    const std::string phase(entries[static_cast<std::size_t>(position)]);
+                    const std::string neutral(
+                        entries[static_cast<std::size_t>(positions - 1 - position)]);
+                    TSectionDialogTexts dialog{
+                        std::string(ConductorKindEntries[static_cast<std::size_t>(kind - 1)]),
+                        std::string(TwoMaterialEntries[static_cast<std::size_t>(material - 1)]),
+                        "Алюминий",
+                        length,
+                        phase,
+                        neutral,
+                        phase,
+                        neutral,
+                        phase,
+                        neutral};
                     TLineSection section;
                     ConfirmSection(choice, dialog, section);
                     texts.insert(section.ResistanceText);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -156,48 +157,54 @@ TEST_F(MainWindowTest, WindowAndControlsAtStart)
     EXPECT_EQ(Control<TComboBox>(QStringLiteral("ComboBox4"))->itemText(1), QStringLiteral("T/Y0"));
 }
 
-// A code changes only when a drop-down closes; zт/3 follows at the next pointer movement.
-TEST_F(MainWindowTest, TransformerCodesAtCloseUpAndLookUpOnPointerMovement)
+// However the shown entry changes, its code and zт/3 follow at once; a text that is no entry
+// leaves no code and no impedance behind.
+TEST_F(MainWindowTest, TransformerCodeAndImpedanceFollowTheShownEntry)
 {
     const TTransformerChoice& transformer = Circuit().Transformer;
+    auto* power = Control<TComboBox>(QStringLiteral("ComboBox1"));
     ChooseTransformer(Power400, Voltage6To10, SchemeYY0);
     EXPECT_EQ(transformer.PowerCode, 7);
-    EXPECT_EQ(transformer.ZtOver3Ohm, 0.0);
-    MoveOverFreeSurface(InputPanel());
     EXPECT_EQ(transformer.ZtOver3Ohm, 0.065);
 
     ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox3")), Voltage20To35);
-    EXPECT_EQ(transformer.ZtOver3Ohm, 0.065);
-    MoveOverFreeSurface(InputPanel());
     EXPECT_EQ(transformer.ZtOver3Ohm, 0.063);
 
-    // Arrow keys change the text only.
-    auto* power = Control<TComboBox>(QStringLiteral("ComboBox1"));
-    PressKey(power, Qt::Key_Down);
+    PressKey(power, Qt::Key_Down); // in the closed list
     EXPECT_EQ(transformer.PowerText, "630");
-    MoveOverFreeSurface(InputPanel());
-    EXPECT_EQ(transformer.PowerCode, 7);
-    EXPECT_EQ(transformer.ZtOver3Ohm, 0.063);
+    EXPECT_EQ(transformer.PowerCode, 8);
+    EXPECT_EQ(transformer.ZtOver3Ohm, 0.0403);
 
-    // A typed text that is no entry keeps the code through a close-up.
-    power->lineEdit()->clear();
+    WheelStep(power, -1); // one step down the list
+    EXPECT_EQ(transformer.PowerText, "1000");
+    EXPECT_EQ(transformer.PowerCode, 9);
+    EXPECT_EQ(transformer.ZtOver3Ohm, 0.0257);
+
+    power->lineEdit()->selectAll();
+    TypeText(power, QStringLiteral("630"));
+    EXPECT_EQ(transformer.PowerCode, 8);
+    EXPECT_EQ(transformer.ZtOver3Ohm, 0.0403);
+
+    power->lineEdit()->selectAll();
     TypeText(power, QStringLiteral("450"));
     OpenAndCancel(power);
     EXPECT_EQ(transformer.PowerText, "450");
-    EXPECT_EQ(transformer.PowerCode, 7);
+    EXPECT_EQ(transformer.PowerCode, 0);
+    EXPECT_EQ(transformer.ZtOver3Ohm, 0.0);
 
     // Delta and zigzag share a column.
+    ChooseEntry(power, Power400);
     ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox3")), Voltage6To10);
     ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox4")), SchemeTY0);
-    MoveOverFreeSurface(InputPanel());
     const double delta = transformer.ZtOver3Ohm;
     ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox4")), SchemeYZ);
-    MoveOverFreeSurface(InputPanel());
     EXPECT_EQ(transformer.ZtOver3Ohm, delta);
     EXPECT_EQ(delta, 0.0187);
 }
 
-TEST_F(MainWindowTest, RulesRunOnlyOnPointerMovementOverTheFreeSurfaceAndOnlyEnable)
+// The rules run on pointer movement over the free surface and on every change of an input;
+// they only ever enable.
+TEST_F(MainWindowTest, RulesRunOnPointerMovementAndOnEveryInputChangeAndOnlyEnable)
 {
     auto* link2 = Control<TLabel>(QStringLiteral("Label6"));
     TLineSection incomplete = Section("0,1");
@@ -208,25 +215,16 @@ TEST_F(MainWindowTest, RulesRunOnlyOnPointerMovementOverTheFreeSurfaceAndOnlyEna
 
     ConfirmSection(1, Section("0,1"));
     EXPECT_EQ(TextOf(QStringLiteral("Label17")), QStringLiteral("Кабель с ПВХ изоляцией"));
-    EXPECT_FALSE(link2->isEnabled());
-    MoveOver(Control(QStringLiteral("Label5"))); // an enabled label takes the movement
-    MoveOver(ArcField());
-    EXPECT_FALSE(link2->isEnabled());
-    MoveOver(Control(QStringLiteral("Label8"))); // a disabled one lets it through
     EXPECT_TRUE(link2->isEnabled());
     EXPECT_FALSE(Control(QStringLiteral("Label7"))->isEnabled());
 
-    // "Расчёт" needs no voltage class.
-    ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox1")), Power400);
-    ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox4")), SchemeYY0);
+    ChooseTransformer(Power400, Voltage6To10, SchemeYY0);
     ConfirmDevice("Предохранитель", "100", "250");
-    TypeText(ArcField(), QStringLiteral("15"));
-    MoveOver(ArcField());
     EXPECT_FALSE(CalculateButton()->isEnabled());
-    MoveOverFreeSurface(InputPanel());
+    TypeText(ArcField(), QStringLiteral("15"));
     EXPECT_TRUE(CalculateButton()->isEnabled());
 
-    // Emptying the texts afterwards disables nothing.
+    // Emptying the texts afterwards disables nothing; "Расчёт" then names what is missing.
     PressKey(ArcField(), Qt::Key_Backspace);
     PressKey(ArcField(), Qt::Key_Backspace);
     Control<TComboBox>(QStringLiteral("ComboBox1"))->lineEdit()->clear();
@@ -235,6 +233,11 @@ TEST_F(MainWindowTest, RulesRunOnlyOnPointerMovementOverTheFreeSurfaceAndOnlyEna
     EXPECT_EQ(Circuit().Transformer.PowerText, "");
     EXPECT_TRUE(CalculateButton()->isEnabled());
     EXPECT_TRUE(link2->isEnabled());
+    const TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(CalculateButton()); });
+    EXPECT_EQ(box.Text, QStringLiteral("Выберите мощность трансформатора из списка."));
+    auto* powerList = Control<TComboBox>(QStringLiteral("ComboBox1"));
+    EXPECT_TRUE(form_->focusWidget() == powerList || form_->focusWidget() == powerList->lineEdit());
+    EXPECT_TRUE(Circuit().Result.CurrentLine.empty());
 }
 
 TEST_F(MainWindowTest, ArcResistanceFieldTakesDigitsOnly)
@@ -246,35 +249,107 @@ TEST_F(MainWindowTest, ArcResistanceFieldTakesDigitsOnly)
     EXPECT_EQ(Circuit().ArcResistanceText, "125");
 }
 
-// An emptied arc field stops the second run after the "0" defaults and the section
-// resistances; the results of the first run stay.
-TEST_F(MainWindowTest, EmptiedArcFieldStopsTheRunWithAConversionError)
+// An emptied arc field is named before anything is computed: the results of the first run
+// stay, marked out of date once an input changed; the next run with a value works.
+TEST_F(MainWindowTest, EmptiedArcFieldIsNamedAndTheEarlierResultsStayMarked)
 {
     PrepareCircuit(QStringLiteral("15"));
     ExpectNoMessageBox([&] { Click(CalculateButton()); });
     ASSERT_EQ(Control<TEdit>(QStringLiteral("Edit2"))->text(),
               QStringLiteral("Ток короткого замыкания = 1222,2 А"));
+    auto* stale = Control<QLabel>(QStringLiteral("StaleResultsLabel"));
+    EXPECT_FALSE(stale->isVisible());
 
     ArcField()->selectAll();
     PressKey(ArcField(), Qt::Key_Backspace);
+    EXPECT_TRUE(stale->isVisible());
     ConfirmSection(1, Section("0,2"));
     const TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(CalculateButton()); });
-    EXPECT_EQ(box.Icon, QMessageBox::Critical);
     EXPECT_EQ(box.Title, QStringLiteral("ВИЛТАР v1.0"));
-    EXPECT_TRUE(box.Text.contains(QStringLiteral("«»"))) << box.Text.toStdString();
-
-    EXPECT_EQ(Circuit().Result.SectionResistanceOhm[0], 0.2);
-    EXPECT_EQ(Circuit().ArcResistanceMOhm, 15.0);
+    EXPECT_TRUE(box.Text.contains(QStringLiteral("переходное сопротивление дуги и контактов")))
+        << box.Text.toStdString();
+    EXPECT_EQ(form_->focusWidget(), ArcField());
     EXPECT_EQ(Circuit().Result.EndCurrentText, "1222,2");
-    EXPECT_EQ(Control<TEdit>(QStringLiteral("Edit2"))->text(),
-              QStringLiteral("Ток короткого замыкания = 1222,2 А"));
-    for (int k = 2; k <= SectionCount; ++k) {
-        EXPECT_EQ(Circuit().Section(k).ResistanceText, "0") << k;
-    }
-    // The program goes on: the next run with a value works.
+    EXPECT_TRUE(stale->isVisible());
+
     TypeText(ArcField(), QStringLiteral("15"));
     ExpectNoMessageBox([&] { Click(CalculateButton()); });
     EXPECT_EQ(Circuit().Result.EndCurrentText, "785,7");
+    EXPECT_FALSE(stale->isVisible());
+}
+
+// Changed inputs mark the results at once; "Отчёт" calculates again before it shows them, so
+// the summary page shows one circuit.
+TEST_F(MainWindowTest, ReportButtonRecalculatesChangedInputs)
+{
+    PrepareCircuit(QStringLiteral("15"));
+    ConfirmSection(2, Section("0,0123"));
+    ExpectNoMessageBox([&] { Click(CalculateButton()); });
+    Click(Control(QStringLiteral("Button1")));
+    EXPECT_EQ(TextOf(QStringLiteral("Label108")), QStringLiteral("1144,0 A;"));
+    Click(Control(QStringLiteral("Button2")));
+
+    ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox1")), Power400 + 1); // 630
+    form_->RemoveSection(2);
+    EXPECT_TRUE(Control(QStringLiteral("StaleResultsLabel"))->isVisible());
+    EXPECT_EQ(Control<TEdit>(QStringLiteral("Edit2"))->text(),
+              QStringLiteral("Ток короткого замыкания = 1144,0 А"));
+    EXPECT_FALSE(Control(QStringLiteral("Label6"))->isEnabled() &&
+                 Control(QStringLiteral("Label7"))->isEnabled());
+    EXPECT_FALSE(Control(QStringLiteral("Label7"))->isEnabled());
+
+    ExpectNoMessageBox([&] { Click(Control(QStringLiteral("Button1"))); });
+    EXPECT_TRUE(Control(QStringLiteral("GroupBox3"))->isVisible());
+    EXPECT_EQ(TextOf(QStringLiteral("Label54")), QStringLiteral("630 кВ*А;"));
+    EXPECT_EQ(TextOf(QStringLiteral("Label60")), QStringLiteral("0,043 Ом;"));
+    // 220 / (0,043 + 0,1 + 0,015)
+    EXPECT_EQ(TextOf(QStringLiteral("Label106")), QStringLiteral("1392,4 A;"));
+    EXPECT_FALSE(Control(QStringLiteral("Label108"))->isVisible());
+    EXPECT_FALSE(Control(QStringLiteral("StaleSummaryLabel"))->isVisible());
+    EXPECT_TRUE(Circuit().AreResultsCurrent());
+}
+
+// From start to the summary page with nothing but the keyboard.
+TEST_F(MainWindowTest, KeyboardOnlyRunReachesTheSummaryPage)
+{
+    TypeText(Control<TComboBox>(QStringLiteral("ComboBox1")), QStringLiteral("400"));
+    TypeText(Control<TComboBox>(QStringLiteral("ComboBox3")), QStringLiteral("6-10"));
+    auto* scheme = Control<TComboBox>(QStringLiteral("ComboBox4"));
+    TypeText(scheme, QStringLiteral("Y/Y0"));
+    PressKey(scheme->lineEdit(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Control(QStringLiteral("Label5")));
+    ExpectNoMessageBox([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    QWidget* dialog = FindWindow(QStringLiteral("TForm2"));
+    ASSERT_TRUE(dialog->isVisible());
+    TypeText(Find<TComboBox>(dialog, QStringLiteral("ComboBox5")),
+             QStringLiteral("Кабель с ПВХ изоляцией"));
+    TypeText(Find<TComboBox>(dialog, QStringLiteral("ComboBox6")), QStringLiteral("Медь"));
+    TypeText(Find<TComboBox>(dialog, QStringLiteral("ComboBox8")), QStringLiteral("95"));
+    TypeText(Find<TComboBox>(dialog, QStringLiteral("ComboBox9")), QStringLiteral("95"));
+    auto* length = Find<TEdit>(dialog, QStringLiteral("Edit1"));
+    TypeText(length, QStringLiteral("100"));
+    ExpectNoMessageBox([&] { PressKey(length, Qt::Key_Return); }); // OK is the default button
+    ASSERT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0386");
+
+    TypeText(ArcField(), QStringLiteral("15"));
+    PressKey(Control(QStringLiteral("Button4")), Qt::Key_Space);
+    QWidget* device = FindWindow(QStringLiteral("TForm3"));
+    ASSERT_TRUE(device->isVisible());
+    TypeText(Find<TComboBox>(device, QStringLiteral("ComboBox1")),
+             QStringLiteral("Предохранитель"));
+    TypeText(Find<TComboBox>(device, QStringLiteral("ComboBox2")), QStringLiteral("100"));
+    auto* safety = Find<TComboBox>(device, QStringLiteral("ComboBox3"));
+    TypeText(safety, QStringLiteral("1.00"));
+    ExpectNoMessageBox([&] { PressKey(safety->lineEdit(), Qt::Key_Return); });
+    ASSERT_FALSE(device->isVisible());
+
+    ASSERT_TRUE(CalculateButton()->isEnabled());
+    ExpectNoMessageBox([&] { PressKey(CalculateButton(), Qt::Key_Space); });
+    PressKey(Control(QStringLiteral("Button1")), Qt::Key_Space);
+    EXPECT_TRUE(Control(QStringLiteral("GroupBox3"))->isVisible());
+    // 220 / (0,065 + 0,0386 + 0,015)
+    EXPECT_EQ(TextOf(QStringLiteral("Label106")), QStringLiteral("1855,0 A;"));
 }
 
 // Each message comes at its place in the run: the no-data marker first, the arc warning after
@@ -342,9 +417,7 @@ TEST_F(MainWindowTest, CalculationMessagesAndFocus)
 // change nothing.
 TEST_F(MainWindowTest, SummaryPageShowsFilledSectionsOnly)
 {
-    // No voltage class: zт/3 stays 0.
-    ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox1")), Power400);
-    ChooseEntry(Control<TComboBox>(QStringLiteral("ComboBox4")), SchemeYY0);
+    ChooseTransformer(Power400, Voltage6To10, SchemeYY0);
     ConfirmSection(1, Section("0,1"));
     ConfirmSection(2, Section("0,0123"));
     ConfirmDevice("Автомат. выкл.", "400", "400");
@@ -358,9 +431,9 @@ TEST_F(MainWindowTest, SummaryPageShowsFilledSectionsOnly)
     EXPECT_TRUE(Control(QStringLiteral("GroupBox3"))->isVisible());
     const std::pair<const char*, const char*> texts[] = {
         {"Label54", "400 кВ*А;"},
-        {"Label56", " кВ;"},
+        {"Label56", "6-10 кВ;"},
         {"Label58", "Y/Y0;"},
-        {"Label60", "0 Ом;"},
+        {"Label60", "0,065 Ом;"},
         {"Label63", "Кабель с ПВХ изоляцией;"},
         {"Label65", "Алюминий;"},
         {"Label67", "120 м;"},
@@ -368,8 +441,8 @@ TEST_F(MainWindowTest, SummaryPageShowsFilledSectionsOnly)
         {"Label71", "95 мм2;"},
         {"Label73", "0,1 Ом;"},
         {"Label80", "0,0123 Ом;"},
-        {"Label106", "1913,0 A;"},
-        {"Label108", "1728,2 A;"},
+        {"Label106", "1222,2 A;"},
+        {"Label108", "1144,0 A;"},
         {"Label119", "Автомат. выкл. ;"},
         {"Label121", "400 A;"},
         {"Label123", "400 A;"},
@@ -392,10 +465,10 @@ TEST_F(MainWindowTest, SummaryPageShowsFilledSectionsOnly)
     EXPECT_EQ(Control<TComboBox>(QStringLiteral("ComboBox1"))->currentText(),
               QStringLiteral("400"));
     EXPECT_EQ(Control<TEdit>(QStringLiteral("Edit2"))->text(),
-              QStringLiteral("Ток короткого замыкания = 1728,2 А"));
+              QStringLiteral("Ток короткого замыкания = 1144,0 А"));
     EXPECT_EQ(TextOf(QStringLiteral("Label26")), QStringLiteral("Алюминий"));
     Click(Control(QStringLiteral("Button1")));
-    EXPECT_EQ(TextOf(QStringLiteral("Label108")), QStringLiteral("1728,2 A;"));
+    EXPECT_EQ(TextOf(QStringLiteral("Label108")), QStringLiteral("1144,0 A;"));
 }
 
 TEST_F(MainWindowTest, FifthCurrentPairShowsTheEndOfTheLine)

@@ -48,11 +48,10 @@ protected:
     // 6-10 kV Y/Y0, 100 m of PVC aluminium cable 120/120, breaker 16 A × 1.1 × 5, 15 mΩ.
     void DescribeOneSectionCircuit()
     {
+        ChooseEntry(Find<toolkit::TComboBox>(form_.get(), QStringLiteral("ComboBox1")), 6);
+        ChooseEntry(Find<toolkit::TComboBox>(form_.get(), QStringLiteral("ComboBox3")), 0);
+        ChooseEntry(Find<toolkit::TComboBox>(form_.get(), QStringLiteral("ComboBox4")), 0);
         TCircuitData& circuit = form_->CircuitData();
-        circuit.Transformer.PowerText = "400";
-        circuit.Transformer.VoltageClassText = "6-10";
-        circuit.Transformer.SchemeText = "Y/Y0";
-        circuit.Transformer.ZtOver3Ohm = 0.065;
         TLineSection& section = circuit.Section(1);
         section = {"Кабель с ПВХ изоляцией",
                    "Алюминий",
@@ -109,6 +108,25 @@ TEST_F(ReportButtonTest, FillsTheTemplateAndShowsTheDocument)
     EXPECT_TRUE(progressShownDuringRun);
     EXPECT_FALSE(ProgressWindow()->isVisible());
     EXPECT_EQ(Find<QProgressBar>(ProgressWindow(), QStringLiteral("ProgressBar1"))->value(), 100);
+}
+
+// Inputs changed on the way back from the summary page: the report calculates again first,
+// so it prints the circuit the windows show.
+TEST_F(ReportButtonTest, ChangedInputsAreCalculatedBeforeTheReport)
+{
+    TCircuitData& circuit = form_->CircuitData();
+    circuit.Section(1).ResistanceText = "0,1";
+    form_->ShowSections();
+    ASSERT_TRUE(circuit.AreResultsOutOfDate());
+
+    ExpectNoMessageBox([&] { Click(Button(QStringLiteral("Button6"))); });
+
+    EXPECT_TRUE(circuit.AreResultsCurrent());
+    EXPECT_EQ(circuit.Result.EndCurrentText, "1222,2"); // 220 / (0,065 + 0,1 + 0,015)
+    const auto& calls = word_.Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) {
+        return call.member == "InsertAfter" && call.arguments.at(0).text == "1222,2";
+    }));
 }
 
 TEST_F(ReportButtonTest, WithoutAnOfficeSaysWhatIsMissing)

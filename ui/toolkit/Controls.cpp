@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <array>
 #include <optional>
@@ -354,6 +356,34 @@ void TLabel::SetHandPointer(bool hand)
         setCursor(Qt::PointingHandCursor);
     } else {
         unsetCursor();
+    }
+}
+
+void TLabel::SetKeyboardClickable(bool clickable)
+{
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (focusPolicy() != Qt::NoFocus && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        emit Click();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
 

@@ -148,6 +148,9 @@ public:
     TLabel(const QString& text, QWidget* parent);
 
     void SetHandPointer(bool hand);
+    // A link that keyboard users reach with Tab and click with Enter or Space; a focus frame
+    // shows where the focus is.
+    void SetKeyboardClickable(bool clickable);
     // Resizes the label to its text (labels without a given size).
     void AutoSize();
 
@@ -157,6 +160,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool pressed_ = false;

@@ -125,6 +125,15 @@ void Confirm(QWidget* dialog)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The window's focus control, which has the keyboard whenever the window is active (a list's
+// focus sits in its text field).
+bool HasFocus(QWidget* window, QWidget* control)
+{
+    QWidget* focus = window->focusWidget();
+    auto* list = qobject_cast<QComboBox*>(control);
+    return focus == control || (list != nullptr && focus == list->lineEdit());
+}
+
 void ClearText(QWidget* field)
 {
     PressKey(field, Qt::Key_A, Qt::ControlModifier);
@@ -176,12 +185,13 @@ TEST_F(DialogTest, SwitchingInsulationKeepsTheCrossSectionsAndTakesTheOtherTable
     EXPECT_EQ(section.KindCodeText, "2");
 }
 
-TEST_F(DialogTest, BusbarWithNoSizeChosenKeepsTheCableValues)
+// A section without a size of the chosen kind is refused by name; nothing of the cable chosen
+// before reaches the record.
+TEST_F(DialogTest, BusbarWithNoSizeChosenIsRefused)
 {
     QWidget* dialog = OpenSection1();
     EnterCable(dialog, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
     ChooseEntry(List(dialog, "ComboBox5"), BusbarPosition);
-    EvaluateSection(dialog);
 
     for (const char* cableList : {"ComboBox8", "ComboBox9"}) {
         EXPECT_FALSE(List(dialog, cableList)->isVisible()) << cableList;
@@ -193,13 +203,20 @@ TEST_F(DialogTest, BusbarWithNoSizeChosenKeepsTheCableValues)
         EXPECT_EQ(List(dialog, busbarList)->currentText(), "") << busbarList;
         EXPECT_EQ(List(dialog, busbarList)->geometry(), List(dialog, cableList)->geometry());
     }
+    const TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_EQ(box.Text, "Выберите сечение фазного проводника из списка.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(HasFocus(dialog, List(dialog, "ComboBox12")));
+    EXPECT_EQ(Circuit().Section(1), TLineSection{});
+    EXPECT_EQ(MainText("Label17"), "");
+
+    ChooseEntry(List(dialog, "ComboBox12"), 0);
+    ChooseEntry(List(dialog, "ComboBox13"), 0);
     Confirm(dialog);
     const TLineSection& section = Circuit().Section(1);
     EXPECT_EQ(section.KindText, "Шина");
-    EXPECT_EQ(section.PhaseCrossSectionText, "");
-    EXPECT_EQ(section.NeutralCrossSectionText, "");
-    EXPECT_EQ(section.PhaseResistanceText, "0,0253");
-    EXPECT_EQ(section.ResistanceText, "0,0506");
+    EXPECT_EQ(section.PhaseCrossSectionText, "25х3");
+    EXPECT_EQ(section.PhaseResistanceText, "0,0387");
     EXPECT_EQ(section.KindCodeText, "4");
 }
 
@@ -238,85 +255,68 @@ TEST_F(DialogTest, BareWireTakesItsMaterialFromTheAluminiumOnlyList)
     EXPECT_EQ(Circuit().Section(1).PhaseCrossSectionText, "120");
 }
 
-TEST_F(DialogTest, KeyboardChangesWaitForThePointerOverTheFreeSurface)
+// Every change re-evaluates at once, from the keyboard as from the pointer.
+TEST_F(DialogTest, KeyboardChangesEvaluateAtOnce)
 {
     QWidget* dialog = OpenSection1();
     TComboBox* kinds = List(dialog, "ComboBox5");
     TypeText(Find(dialog, QStringLiteral("Edit1")), "100");
     PressKey(kinds, Qt::Key_Down);
     EXPECT_EQ(kinds->currentText(), "Кабель с ПВХ изоляцией");
-    EXPECT_FALSE(Ok(dialog)->isEnabled());
-    MoveOver(kinds);
-    MoveOver(Find(dialog, QStringLiteral("Label10")));
-    EXPECT_FALSE(Ok(dialog)->isEnabled()) << "movement over controls must not evaluate";
-    EvaluateSection(dialog);
     EXPECT_TRUE(Ok(dialog)->isEnabled());
 
     // A cross-section changed by keyboard and confirmed with Enter (OK is the default button)
-    // is written as text, while the resistances are those of the last evaluation.
+    // is written with its own resistance.
     ChooseEntry(List(dialog, "ComboBox6"), AluminiumPosition);
     ChooseEntry(List(dialog, "ComboBox8"), Cable120);
     ChooseEntry(List(dialog, "ComboBox9"), Cable120);
-    EvaluateSection(dialog);
     TComboBox* phase = List(dialog, "ComboBox8");
     PressKey(phase, Qt::Key_Down);
     EXPECT_EQ(phase->ItemIndex(), Cable150);
     ExpectNoMessageBox([&] { PressKey(phase, Qt::Key_Return); });
     EXPECT_FALSE(dialog->isVisible()) << "Enter did not confirm the dialog";
     EXPECT_EQ(Circuit().Section(1).PhaseCrossSectionText, "150");
-    EXPECT_EQ(Circuit().Section(1).PhaseResistanceText, "0,0253");
+    EXPECT_EQ(Circuit().Section(1).PhaseResistanceText, "0,0206");
 }
 
-TEST_F(DialogTest, TypedKindEnablesOkButSetsNoCode)
+TEST_F(DialogTest, TypedKindThatIsNoEntryIsRefused)
 {
     QWidget* dialog = OpenSection1();
     TypeText(List(dialog, "ComboBox5"), "Кабель");
     TypeText(Find(dialog, QStringLiteral("Edit1")), "50");
-    EvaluateSection(dialog);
     ASSERT_TRUE(Ok(dialog)->isEnabled());
     // With no kind code the cable lists stay as they were.
     EXPECT_TRUE(List(dialog, "ComboBox8")->isVisible());
-    Confirm(dialog);
-    const TLineSection& section = Circuit().Section(1);
-    EXPECT_EQ(section.KindText, "Кабель");
-    EXPECT_EQ(section.KindCodeText, "0");
-    EXPECT_EQ(section.MaterialCodeText, "0");
-    EXPECT_EQ(section.ResistanceText, "0");
-    EXPECT_EQ(MainText("Label17"), "Кабель");
+    const TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_EQ(box.Text, "Выберите тип проводника из списка.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Circuit().Section(1), TLineSection{});
+    EXPECT_EQ(MainText("Label17"), "");
 }
 
-// A length that does not parse: the five visible texts reach the grid, the hidden ones keep
-// their values, the error is reported and the dialog stays open for a correction.
-TEST_F(DialogTest, UnparsableLengthReportsTheErrorAndKeepsTheDialogOpen)
+// A length that is no usable number of metres: one message that says what is expected, the
+// dialog stays open with the focus on the length, and the record stays as it was.
+TEST_F(DialogTest, UnusableLengthIsNamedAndTheRecordStaysAsItWas)
 {
-    struct
-    {
-        const char* Length;
-    } const cases[] = {{""}, {"12.5"}};
-    const char* const section1Cells[] = {"Label17", "Label18", "Label19", "Label20", "Label21"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Введите длину участка"},
+        {"12.5", "дробную часть отделяйте запятой: 12,5"},
+        {"-50", "больше 0"},
+        {"100000,5", "100 000 м"},
+    };
     QWidget* dialog = OpenSection1();
     EnterCable(dialog, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable240);
     auto* length = Find<TEdit>(dialog, QStringLiteral("Edit1"));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Length);
+    for (const auto& [text, messagePart] : cases) {
+        SCOPED_TRACE(text);
         ClearText(length);
-        TypeText(length, QString::fromUtf8(c.Length));
-        // The grid shows the new texts already while the error is on screen.
-        QStringList gridWhileShown;
-        const TMessageBoxSeen box =
-            ExpectOneMessageBox([&] { Click(Ok(dialog)); },
-                                [&](const QMessageBox&) {
-                                    for (const char* cell : section1Cells) {
-                                        gridWhileShown.append(MainText(cell));
-                                    }
-                                });
-        EXPECT_EQ(box.Icon, QMessageBox::Critical);
-        EXPECT_TRUE(box.Text.contains(QString::fromUtf8(c.Length))) << box.Text.toStdString();
+        TypeText(length, QString::fromUtf8(text));
+        const TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+        EXPECT_TRUE(box.Text.contains(QString::fromUtf8(messagePart))) << box.Text.toStdString();
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(gridWhileShown, (QStringList{"Кабель с ПВХ изоляцией", "Алюминий",
-                                               QString::fromUtf8(c.Length), "120", "240"}));
-        EXPECT_EQ(Circuit().Section(1).ResistanceText, "");
-        EXPECT_EQ(Circuit().Section(1).KindCodeText, "");
+        EXPECT_TRUE(HasFocus(dialog, length));
+        EXPECT_EQ(Circuit().Section(1), TLineSection{});
+        EXPECT_EQ(MainText("Label19"), "");
     }
 
     ClearText(length);
@@ -331,7 +331,6 @@ TEST_F(DialogTest, TwoOpenSectionDialogsAreIndependent)
     QWidget* first = OpenSection1();
     EnterCable(first, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
     Confirm(first);
-    MoveOverFreeSurface(Find<TGroupBox>(main_.get(), QStringLiteral("GroupBox2")));
     QWidget* second = OpenWith("Label6", "TForm4");
     EXPECT_EQ(second->windowTitle(), "Выбор параметров второго участка цепи");
     first = OpenSection1();
@@ -348,13 +347,41 @@ TEST_F(DialogTest, TwoOpenSectionDialogsAreIndependent)
     EXPECT_EQ(MainText("Label22"), "Кабель с бумажной изоляцией");
     EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0506");
 
-    // The first dialog still has its own codes and values: the busbar choice was never
-    // evaluated.
-    Confirm(first);
-    EXPECT_EQ(Circuit().Section(1).KindText, "Шина");
-    EXPECT_EQ(Circuit().Section(1).KindCodeText, "1");
+    // The first dialog's busbar has no size yet: refused, and neither section changes.
+    ExpectOneMessageBox([&] { Click(Ok(first)); });
+    EXPECT_EQ(Circuit().Section(1).KindText, "Кабель с ПВХ изоляцией");
     EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0506");
     EXPECT_EQ(section2.ResistanceText, "0,0715");
+}
+
+// Only the last filled section can be removed; the grid and the next link follow.
+TEST_F(DialogTest, LastFilledSectionCanBeRemoved)
+{
+    QWidget* first = OpenSection1();
+    EnterCable(first, PvcCablePosition, AluminiumPosition, "100", Cable120, Cable120);
+    Confirm(first);
+    QWidget* second = OpenWith("Label6", "TForm4");
+    EnterCable(second, PvcCablePosition, CopperPosition, "50", Cable120, Cable120);
+    Confirm(second);
+    EXPECT_TRUE(Find(main_.get(), QStringLiteral("Label7"))->isEnabled());
+
+    first = OpenSection1();
+    auto* removeFirst = Find<QPushButton>(first, QStringLiteral("RemoveButton"));
+    EXPECT_FALSE(removeFirst->isEnabled()) << "section 2 follows: no gap in the line";
+    first->close();
+
+    second = OpenWith("Label6", "TForm4");
+    auto* removeSecond = Find<QPushButton>(second, QStringLiteral("RemoveButton"));
+    ASSERT_TRUE(removeSecond->isEnabled());
+    Click(removeSecond);
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(Circuit().Section(2), TLineSection{});
+    EXPECT_EQ(MainText("Label22"), "");
+    EXPECT_FALSE(Find(main_.get(), QStringLiteral("Label7"))->isEnabled());
+    EXPECT_EQ(Circuit().Section(1).ResistanceText, "0,0506");
+
+    first = OpenSection1();
+    EXPECT_TRUE(Find<QPushButton>(first, QStringLiteral("RemoveButton"))->isEnabled());
 }
 
 // Hidden lists are skipped; in the dialog of section 1 the aluminium-only list comes last.
@@ -491,33 +518,44 @@ TEST_F(DialogTest, FuseAndBreakerSwapTheirListsAtTheSamePlace)
     EXPECT_EQ(MainText("Label123"), "88 A;");
 }
 
-// OK becomes usable only at a refresh, and uses the rating of the last refresh.
-TEST_F(DialogTest, DeviceOkWaitsForARefreshAndUsesItsRating)
+// The values follow the lists at once; OK names whatever the chosen kind still lacks.
+TEST_F(DialogTest, DeviceValuesFollowTheListsAndOkNamesWhatIsMissing)
 {
     QWidget* dialog = OpenDevice();
     ChooseEntry(List(dialog, "ComboBox1"), BreakerPosition);
     ChooseEntry(List(dialog, "ComboBox3"), Safety115);
-    EXPECT_FALSE(Ok(dialog)->isEnabled());
-    MoveOver(List(dialog, "ComboBox1"));
-    EXPECT_FALSE(Ok(dialog)->isEnabled());
-    EvaluateDevice(dialog);
     EXPECT_TRUE(Ok(dialog)->isEnabled());
 
+    TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_EQ(box.Text, "Выберите номинальный ток аппарата защиты из списка.");
+    EXPECT_TRUE(HasFocus(dialog, List(dialog, "ComboBox5")));
     ChooseEntry(List(dialog, "ComboBox5"), Breaker100);
-    Confirm(dialog);
-    EXPECT_EQ(Circuit().Device.RatedCurrentText, "0");
-    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "0");
+    box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_TRUE(box.Text.startsWith("Выберите коэффициент независимого расцепителя"));
+    EXPECT_EQ(Circuit().Device, TProtectiveDevice{});
 
-    // Ticking the box makes the release factor 1 at the next refresh.
-    dialog = OpenDevice();
+    // Ticking the box makes the release factor 1 at once.
     Click(Find(dialog, QStringLiteral("CheckBox1")));
-    EXPECT_TRUE(List(dialog, "ComboBox4")->isEnabled());
-    EvaluateDevice(dialog);
     EXPECT_FALSE(List(dialog, "ComboBox4")->isEnabled());
     Confirm(dialog);
     EXPECT_EQ(Circuit().Device.RatedCurrentText, "100");
     EXPECT_EQ(Circuit().Device.OperatingCurrentText, "115");
     EXPECT_EQ(Circuit().Device.ReleaseFactorText, "1");
+
+    // A rating typed over the chosen one counts when it is an entry, and leaves no stale
+    // 100 A when it is none.
+    dialog = OpenDevice();
+    TComboBox* ratings = List(dialog, "ComboBox5");
+    ratings->lineEdit()->selectAll();
+    TypeText(ratings, "130");
+    box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_EQ(box.Text, "Выберите номинальный ток аппарата защиты из списка.");
+    EXPECT_EQ(Circuit().Device.RatedCurrentText, "100");
+    ratings->lineEdit()->selectAll();
+    TypeText(ratings, "125");
+    Confirm(dialog);
+    EXPECT_EQ(Circuit().Device.RatedCurrentText, "125");
+    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "143,75");
 }
 
 TEST_F(DialogTest, DeviceCloseBoxWritesNothingAndKeepsTheChoices)
@@ -541,17 +579,17 @@ TEST_F(DialogTest, DeviceCloseBoxWritesNothingAndKeepsTheChoices)
     EXPECT_EQ(Circuit().Device.KindText, "Предохранитель");
 }
 
-TEST_F(DialogTest, TypedDeviceKindIsPublishedWithoutAKind)
+TEST_F(DialogTest, TypedDeviceKindThatIsNoEntryIsRefused)
 {
     QWidget* dialog = OpenDevice();
     TypeText(List(dialog, "ComboBox1"), "Автомат");
-    TypeText(List(dialog, "ComboBox3"), "1.1");
-    EvaluateDevice(dialog);
-    Confirm(dialog);
-    EXPECT_EQ(Circuit().Device.KindText, "Автомат");
-    EXPECT_EQ(Circuit().Device.OperatingCurrentText, "0");
-    EXPECT_EQ(Circuit().Device.SafetyFactorText, "0");
-    EXPECT_EQ(MainText("Label119"), "Автомат ;");
+    TypeText(List(dialog, "ComboBox3"), "1.10");
+    ASSERT_TRUE(Ok(dialog)->isEnabled());
+    const TMessageBoxSeen box = ExpectOneMessageBox([&] { Click(Ok(dialog)); });
+    EXPECT_EQ(box.Text, "Выберите тип аппарата защиты из списка.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Circuit().Device, TProtectiveDevice{});
+    EXPECT_EQ(MainText("Label119"), "");
 }
 
 TEST_F(DialogTest, ProgressWindowRunsFromZeroToTheEnd)

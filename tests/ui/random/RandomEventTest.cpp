@@ -11,6 +11,7 @@
 #include "GuiTestSupport.h"
 
 #include "CircuitData.h"
+#include "ConductorTables.h"
 #include "NumberText.h"
 #include "ProtectiveDevice.h"
 #include "ShortCircuitCalc.h"
@@ -48,6 +49,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -478,6 +480,101 @@ std::string CheckRecord(const TCircuitData& circuit)
     return {};
 }
 
+int PositionOf(std::span<const std::string_view> entries, const std::string& text)
+{
+    const auto found = std::find(entries.begin(), entries.end(), text);
+    return found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
+}
+
+// Shown, computed and recorded are one circuit: each transformer code and zт/3 follow the
+// entry its list shows, every confirmed section holds entries with their codes and the
+// resistances of its table, and the device's operating current is the product of its texts.
+std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
+{
+    const TTransformerChoice& transformer = circuit.Transformer;
+    const auto listText = [&](const char* name) {
+        return Find<TComboBox>(&mainWindow, QString::fromUtf8(name))->currentText().toStdString();
+    };
+    const int power = PositionOf(PowerEntries, listText("ComboBox1"));
+    const int voltage = PositionOf(VoltageClassEntries, listText("ComboBox3"));
+    const int scheme = PositionOf(SchemeEntries, listText("ComboBox4"));
+    const int schemeCode = scheme < 0 ? 0 : scheme == 0 ? 1 : 2;
+    if (transformer.PowerCode != power + 1 || transformer.VoltageCode != voltage + 1 ||
+        transformer.SchemeCode != schemeCode) {
+        return "the transformer codes " + std::to_string(transformer.PowerCode) + "/" +
+               std::to_string(transformer.VoltageCode) + "/" +
+               std::to_string(transformer.SchemeCode) + " do not follow the lists' entries";
+    }
+    const double zt = ZtOver3ForCodes(power + 1, voltage + 1, schemeCode).value_or(0.0);
+    if (transformer.ZtOver3Ohm != zt) {
+        return "zт/3 " + FormatGeneral(transformer.ZtOver3Ohm) + " is not the value " +
+               FormatGeneral(zt) + " of the entries shown";
+    }
+    for (int k = 1; k <= SectionCount; ++k) {
+        const TLineSection& section = circuit.Section(k);
+        if (!section.IsFilled()) {
+            continue;
+        }
+        const std::string where = "section " + std::to_string(k) + ": ";
+        const int kind = PositionOf(ConductorKindEntries, section.KindText);
+        if (kind < 0 || section.KindCodeText != IntegerText(kind + 1)) {
+            return where +
+                   "kind "
+                   " + section.KindText + "
+                   " with code " +
+                   section.KindCodeText;
+        }
+        const int material = PositionOf(TwoMaterialEntries, section.MaterialText);
+        if (material < 0 || section.MaterialCodeText != IntegerText(material + 1)) {
+            return where +
+                   "material "
+                   " + section.MaterialText + "
+                   " with code " +
+                   section.MaterialCodeText;
+        }
+        const auto entries = CrossSectionEntries(kind + 1);
+        const double lengthKm = ParseNumber(section.LengthText) / 1000.0;
+        const std::pair<const std::string*, const std::string*> conductors[] = {
+            {&section.PhaseCrossSectionText, &section.PhaseResistanceText},
+            {&section.NeutralCrossSectionText, &section.NeutralResistanceText}};
+        for (const auto& [size, resistance] : conductors) {
+            const auto ohmPerKm =
+                ResistancePerKm(kind + 1, material + 1, PositionOf(entries, *size));
+            if (!ohmPerKm || !(lengthKm > 0.0) ||
+                *resistance != FormatGeneral(lengthKm * *ohmPerKm)) {
+                return where +
+                       "size "
+                       " + *size + "
+                       " with resistance " +
+                       *resistance;
+            }
+        }
+    }
+    const TProtectiveDevice& device = circuit.Device;
+    if (!device.OperatingCurrentText.empty()) {
+        const bool fuse = device.KindText == DeviceKindEntries[1];
+        const double product = ParseNumber(device.RatedCurrentText) *
+                               ParseNumber(device.SafetyFactorText) *
+                               (fuse ? 1.0 : ParseNumber(device.ReleaseFactorText));
+        if (PositionOf(DeviceKindEntries, device.KindText) < 0 ||
+            ParseNumber(device.RatedCurrentText) <= 0.0 ||
+            device.OperatingCurrentText != FormatGeneral(product)) {
+            return "device "
+                   " + device.KindText + "
+                   " " +
+                   device.RatedCurrentText + " A × " + device.SafetyFactorText + " × " +
+                   device.ReleaseFactorText + " gave " + device.OperatingCurrentText + " A";
+        }
+    }
+    const bool marked =
+        Find<QLabel>(&mainWindow, QStringLiteral("StaleResultsLabel"))->isVisibleTo(&mainWindow);
+    if (marked != circuit.AreResultsOutOfDate()) {
+        return marked ? "current results are marked out of date"
+                      : "results out of date are not marked";
+    }
+    return {};
+}
+
 // What the user can reach in one window now: visible controls, and among them the enabled.
 struct TReach
 {
@@ -557,8 +654,15 @@ public:
                 return problem;
             }
         }
+        // Removing a section is the one action that disables again what it undoes.
+        if (planned.Description.find("/RemoveButton") != std::string::npos) {
+            for (TTrackedControl& tracked : tracked_) {
+                tracked.WasEnabled = !tracked.Control.isNull() && tracked.Control->isEnabled();
+            }
+        }
         for (const std::string& problem :
-             {CheckWindows(), CheckEnabledStates(), CheckRecord(mainWindow_.CircuitData())}) {
+             {CheckWindows(), CheckEnabledStates(), CheckRecord(mainWindow_.CircuitData()),
+              CheckAgreement(mainWindow_.CircuitData(), mainWindow_)}) {
             if (!problem.empty()) {
                 return problem;
             }
@@ -611,6 +715,10 @@ private:
         for (QWidget* control : window->findChildren<QWidget*>()) {
             if (!IsControlOf(window, control) ||
                 (deviceDialog && releaseControls.contains(control->objectName()))) {
+                continue;
+            }
+            // Offered only while its section is the last filled one.
+            if (control->objectName() == QStringLiteral("RemoveButton")) {
                 continue;
             }
             const bool enabled = control->isEnabled();
@@ -976,8 +1084,14 @@ private:
             ++boxCounts_[conversionError ? "conversion error" : "division by zero"];
             return {};
         }
+        // The refusals that name a missing or unusable input.
+        const bool refusal = box.Text.startsWith(QStringLiteral("Выберите")) ||
+                             box.Text.startsWith(QStringLiteral("Введите")) ||
+                             box.Text.startsWith(QStringLiteral("Задайте")) ||
+                             box.Text.startsWith(QStringLiteral("Длина участка")) ||
+                             box.Text.startsWith(QStringLiteral("Переходное сопротивление"));
         const bool warning = box.Text == toolkit::ToQString(NoTransformerDataMessage) ||
-                             box.Text == toolkit::ToQString(ArcResistanceWarningMessage);
+                             box.Text == toolkit::ToQString(ArcResistanceWarningMessage) || refusal;
         if (titled && box.Icon == QMessageBox::NoIcon && warning) {
             ++boxCounts_["warning"];
             return {};
