@@ -260,4 +260,16 @@ std::optional<std::string> StandardDisagreementWarning(const TStandardCheck& che
                        "п. 1.7.79. Проверьте выбор аппарата защиты и сечения проводников.");
 }
 
+TStandardCheckOutcome StandardCheckOutcomeFor(const TCircuitData& circuit)
+{
+    TStandardCheckOutcome outcome;
+    outcome.Check = StandardCheckFor(circuit);
+    outcome.Line = StandardCheckLine(outcome.Check);
+    if (outcome.Check.Computed) {
+        outcome.Rule = StandardRuleText(outcome.Check);
+    }
+    outcome.Warning = StandardDisagreementWarning(outcome.Check, circuit.Result).value_or("");
+    return outcome;
+}
+
 } // namespace viltar

@@ -55,7 +55,7 @@ struct TStandardCheck
     double RuleFactor = 0.0;    // 1,4, 1,25 or 3
     double RequiredCurrentA = 0.0;
 
-    // The end-of-line current reaches the required one, both as shown to 0.1 A.
+    // The end-of-line current as shown (0.1 A) is not below the required current as shown.
     bool Passes = false;
 };
 
@@ -74,5 +74,18 @@ bool MainVerdictTrips(const TShortCircuitResult& result);
 // or the check could not be made.
 std::optional<std::string> StandardDisagreementWarning(const TStandardCheck& check,
                                                        const TShortCircuitResult& result);
+
+// Everything the windows and the report show of the check.
+struct TStandardCheckOutcome
+{
+    TStandardCheck Check;
+    std::string Line;
+    std::string Rule;    // empty when the check could not be made
+    std::string Warning; // empty when the verdicts agree
+};
+
+// One call after the main calculation: the check of the circuit and its texts, the warning
+// against the verdict in circuit.Result.
+TStandardCheckOutcome StandardCheckOutcomeFor(const TCircuitData& circuit);
 
 } // namespace viltar

@@ -13,9 +13,9 @@ namespace viltar {
 namespace {
 
 // uk (%) and Pk (kW) of the oil transformers ТМ/ТМГ, [power][voltage class]: ГОСТ 12022-76
-// (25-630 kV·A) and ГОСТ 11920-85 (1000-2500 kV·A), the figures ГОСТ 28249-93 Annex 1 turns
-// into R1т and X1т. 2500 kV·A takes the uk of the zт/3 table's own derivation (6 % and
-// 6.5 %). The 20-35 kV units have uk 6.5 % and about the same losses; 25 and 40 kV·A are not
+// (25-630 kV·A) and ГОСТ 11920-85 (1000-2500 kV·A), the figures from which ГОСТ 28249-93
+// gives the transformers' R1т and X1т. 2500 kV·A takes the uk of the zт/3 table's own derivation (6
+// % and 6.5 %). The 20-35 kV units have uk 6.5 % and about the same losses; 25 and 40 kV·A are not
 // built for that class (0 = none).
 constexpr TTransformerRating None = {0.0, 0.0};
 constexpr std::array<std::array<TTransformerRating, 2>, PowerEntries.size()> Ratings = {{
@@ -42,7 +42,7 @@ constexpr double AluminiumBusbarEndTemperatureC = 200.0;
 constexpr double CopperBusbarEndTemperatureC = 300.0;
 
 // Nominal PVC insulation thickness of 0.6/1 kV cable cores, mm, by cable cross-section
-// (IEC 60502-1, Table 5); the paper cables' cores are taken at the same distance.
+// (IEC 60502-1, PVC/A insulation); the paper cables' cores are taken at the same distance.
 constexpr std::array<double, CableCrossSectionEntries.size()> CableInsulationMm = {
     0.8, 0.8, 1.0, 1.0, 1.0, 1.0, 1.2, 1.2, 1.4, 1.4, 1.6, 1.6, 1.8, 2.0, 2.2};
 // Cross-sections of the cable and bare-wire lists, mm² (the entries' own numbers).

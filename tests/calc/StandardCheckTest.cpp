@@ -294,6 +294,17 @@ TEST_F(StandardCheckTest, TheLongLineExampleDisagreesWithTheMainVerdict)
                         "реактивным сопротивлением) меньше тока надёжного срабатывания по ПУЭ "
                         "п. 1.7.79. Проверьте выбор аппарата защиты и сечения проводников.");
 
+    // The same from the one call the windows make after the main calculation.
+    TCircuitData calculated = circuit;
+    calculated.Result = main;
+    const TStandardCheckOutcome outcome = StandardCheckOutcomeFor(calculated);
+    EXPECT_EQ(outcome.Check.EndCurrentA, check.EndCurrentA);
+    EXPECT_EQ(outcome.Line, StandardCheckLine(check));
+    EXPECT_EQ(outcome.Rule, "ПУЭ (6-е изд.), п. 1.7.79: ток КЗ не менее 1,4 уставки мгновенного "
+                            "расцепителя автоматического выключателя с номинальным током до "
+                            "100 А: 1,4 · 16 · 3 = 67,2 А");
+    EXPECT_EQ(outcome.Warning, *warning);
+
     // A main verdict that does not trip agrees with it.
     main.OperatingCurrentA = 90.5;
     EXPECT_FALSE(StandardDisagreementWarning(check, main).has_value());
@@ -344,8 +355,10 @@ TEST_F(StandardCheckTest, AMissingInputIsNamedInsteadOfComputed)
         EXPECT_EQ(check.Problem, c.problem);
         EXPECT_EQ(StandardCheckLine(check),
                   std::string("Проверка по ГОСТ 28249-93 не выполнена: ") + c.problem + ".");
-        TShortCircuitResult main;
-        EXPECT_FALSE(StandardDisagreementWarning(check, main).has_value()) << c.problem;
+        const TStandardCheckOutcome outcome = StandardCheckOutcomeFor(c.circuit);
+        EXPECT_EQ(outcome.Line, StandardCheckLine(check));
+        EXPECT_EQ(outcome.Rule, "");
+        EXPECT_EQ(outcome.Warning, "") << c.problem;
     }
 }
 
