@@ -8,12 +8,25 @@
 #include "WordAutomation.h"
 #include "WriterApplication.h"
 
+#include <QIcon>
+
 namespace viltar {
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : ProgramIconSizes) {
+        icon.addFile(QStringLiteral(":/icon/viltar-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
 
 TProgram::TProgram(int& argc, char** argv)
     : application_(argc, argv)
 {
     SetDecimalSeparator(LocaleDecimalSeparator());
+    // Every window created from here on carries it.
+    toolkit::TApplication::setWindowIcon(ProgramIcon());
     // The report's automation run time lives on the GUI thread for the whole run; the
     // "Word.Application" class is served by the system's LibreOffice and the user's profile.
     automation::CoInitialize();

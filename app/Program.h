@@ -7,9 +7,17 @@
 
 #include "toolkit/Application.h"
 
+#include <QIcon>
+
+#include <array>
 #include <memory>
 
 namespace viltar {
+
+// The sizes, in pixels, at which the program's icon is built in.
+inline constexpr std::array<int, 8> ProgramIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+// The program's own icon (packaging/viltar.svg), set on the application at start-up.
+QIcon ProgramIcon();
 
 class TForm1;
 

@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "CompilerWarnings.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -66,7 +68,9 @@ DecimalDigits RoundToDigits(const DecimalDigits& number, int keptCount)
         keptCount >= 0 && number.digits[static_cast<std::size_t>(keptCount)] >= '5';
     if (keptCount <= 0) {
         // Nothing kept: either zero or one unit of the next higher place.
+        VILTAR_BEGIN_STRING_RESTRICT_FALSE_POSITIVE
         rounded.digits = roundUp ? "1" : "0";
+        VILTAR_END_STRING_RESTRICT_FALSE_POSITIVE
         rounded.exponent += roundUp ? 1 : 0;
         return rounded;
     }
@@ -372,7 +376,9 @@ std::int32_t ParseInteger(const std::string& text)
         throw EConvertError(text, true);
     }
     // Sign and digits only, so from_chars sees exactly what was checked.
+    VILTAR_BEGIN_STRING_RESTRICT_FALSE_POSITIVE
     const std::string digits = (negative ? "-" : "") + text.substr(digitsStart);
+    VILTAR_END_STRING_RESTRICT_FALSE_POSITIVE
     std::int32_t value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {

@@ -1,5 +1,6 @@
 #include "ShortCircuitCalc.h"
 
+#include "CompilerWarnings.h"
 #include "NumberText.h"
 #include "TransformerTable.h"
 
@@ -103,7 +104,9 @@ void RunShortCircuitCalculation(TCircuitData& circuit, TCalculationWindow& windo
     for (int k = 2; k <= SectionCount; ++k) {
         std::string& resistanceText = circuit.Section(k).ResistanceText;
         if (resistanceText.empty()) {
+            VILTAR_BEGIN_STRING_RESTRICT_FALSE_POSITIVE
             resistanceText = "0";
+            VILTAR_END_STRING_RESTRICT_FALSE_POSITIVE
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ShortCircuitCalc.h"
 
 #include "CalcTestSupport.h"
+#include "CompilerWarnings.h"
 #include "NumberText.h"
 #include "TransformerTable.h"
 
@@ -154,7 +155,9 @@ TEST_F(ShortCircuitCalcTest, VerdictComparesTheCurrentAsItsTextRoundsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operatingCurrentText);
         circuit.Transformer.ZtOver3Ohm = 0.0;
+        VILTAR_BEGIN_STRING_RESTRICT_FALSE_POSITIVE
         circuit.ArcResistanceText = "0";
+        VILTAR_END_STRING_RESTRICT_FALSE_POSITIVE
         circuit.Section(1).ResistanceText = FormatGeneral(PhaseVoltageV / c.endCurrentA);
         circuit.Device.OperatingCurrentText = c.operatingCurrentText;
         circuit.Result.VerdictLine = "earlier";

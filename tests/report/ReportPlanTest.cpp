@@ -1,5 +1,6 @@
 #include "ReportPlan.h"
 
+#include "CompilerWarnings.h"
 #include "NumberText.h"
 #include "ShortCircuitCalc.h"
 
@@ -62,7 +63,9 @@ TCircuitData SampleCircuit(int n)
         section.LengthText = sample.Length;
         section.PhaseCrossSectionText = sample.PhaseCrossSection;
         section.NeutralCrossSectionText = sample.NeutralCrossSection;
+        VILTAR_BEGIN_STRING_RESTRICT_FALSE_POSITIVE
         section.ResistanceText = "9";
+        VILTAR_END_STRING_RESTRICT_FALSE_POSITIVE
         section.KindCodeText = sample.KindCode;
         section.MaterialCodeText = sample.MaterialCode;
         section.PhaseResistanceText = sample.PhaseResistance;

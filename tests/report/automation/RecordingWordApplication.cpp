@@ -673,7 +673,9 @@ std::vector<std::string> RecordingWordApplication::LiveObjects() const
         }
         std::string path = object.path;
         if (object.instance != 1) {
-            path.insert(std::string("Application").size(), "#" + std::to_string(object.instance));
+            std::string marker = "#";
+            marker += std::to_string(object.instance);
+            path.insert(std::string("Application").size(), marker);
         }
         live.push_back(std::move(path));
     }

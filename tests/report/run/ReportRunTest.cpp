@@ -4,6 +4,7 @@
 #include "ReportRun.h"
 
 #include "Automation.h"
+#include "CompilerWarnings.h"
 #include "LineDiagram.h"
 #include "NumberText.h"
 #include "RecordingWordApplication.h"
@@ -137,7 +138,9 @@ std::vector<std::string> Operations(const std::vector<std::string>& calls,
                 std::smatch match;
                 matched = std::regex_match(calls[i + j], match, pattern.Expressions[j]);
                 for (std::size_t group = 1; matched && group < match.size(); ++group) {
+                    VILTAR_BEGIN_STRING_RESTRICT_FALSE_POSITIVE
                     token += " " + match[group].str();
+                    VILTAR_END_STRING_RESTRICT_FALSE_POSITIVE
                 }
             }
             if (matched) {

@@ -1,0 +1,275 @@
+#include "StandardCheck.h"
+
+#include "ConductorTables.h"
+#include "NumberText.h"
+#include "ProtectiveDevice.h"
+#include "ShortCircuitCalc.h"
+#include "StandardCheckTables.h"
+#include "TransformerTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <numbers>
+
+namespace viltar {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// ПУЭ (6th ed.) 1.7.79: without the maker's data the fault current is at least 1,4 times
+// the instantaneous release's setting for breakers up to 100 A, 1,25 times above, and three
+// times the rating of a fuse.
+constexpr double BreakerLimitA = 100.0;
+constexpr double SmallBreakerFactor = 1.4;
+constexpr double LargeBreakerFactor = 1.25;
+constexpr double FuseFactor = 3.0;
+// The release box ticked: the chosen current is the release's setting itself.
+constexpr double TickedReleaseFactor = 1.0;
+
+constexpr double MetresPerKm = 1000.0;
+
+struct TCheckProblem
+{
+    std::string Text;
+};
+
+std::optional<double> NumberOf(const std::string& text)
+{
+    try {
+        return ParseNumber(text);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> IntegerOf(const std::string& text)
+{
+    try {
+        return ParseInteger(text);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+int PositionIn(TConductorKind kind, const std::string& text)
+{
+    const auto entries = CrossSectionEntries(kind);
+    const auto found = std::find(entries.begin(), entries.end(), text);
+    return found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
+}
+
+// Transformer loop impedance: |zт/3| from the table, split into R and X with the angle of the
+// short-circuit impedance of the rated data (cos φ = uR/uk = Pk/(S·uk)).
+Complex TransformerLoop(const TTransformerChoice& transformer)
+{
+    const auto zt =
+        ZtOver3ForCodes(transformer.PowerCode, transformer.VoltageCode, transformer.SchemeCode);
+    const auto rating = TransformerRatingFor(transformer.PowerCode, transformer.VoltageCode);
+    if (!zt || *zt == NoDataMarkerOhm || !rating) {
+        throw TCheckProblem{"нет данных по трансформатору"};
+    }
+    const double powerKVA =
+        NumberOf(std::string(PowerEntries[static_cast<std::size_t>(transformer.PowerCode - 1)]))
+            .value_or(0.0);
+    const double resistivePercent = 100.0 * rating->LoadLossKW / powerKVA;
+    const double cosPhi = resistivePercent / rating->ShortCircuitVoltagePercent;
+    return {*zt * cosPhi, *zt * std::sqrt(1.0 - cosPhi * cosPhi)};
+}
+
+TStandardCheckSection SectionLoop(const TLineSection& section, int number)
+{
+    TStandardCheckSection loop;
+    if (!section.IsFilled()) {
+        return loop;
+    }
+    const TCheckProblem incomplete{"участок " + std::to_string(number) + " задан не полностью"};
+    const auto kind = IntegerOf(section.KindCodeText);
+    const auto material = IntegerOf(section.MaterialCodeText);
+    const auto length = NumberOf(section.LengthText);
+    if (!kind || !material || !length || !(*length > 0.0)) {
+        throw incomplete;
+    }
+    const int phase = PositionIn(*kind, section.PhaseCrossSectionText);
+    const int neutral = PositionIn(*kind, section.NeutralCrossSectionText);
+    const auto phase20 = Resistance20PerKm(*kind, *material, phase);
+    const auto neutral20 = Resistance20PerKm(*kind, *material, neutral);
+    const auto temperature = EndOfFaultTemperatureC(*kind, *material);
+    const auto reactance = LoopReactancePerKm(*kind, phase, neutral);
+    if (!phase20 || !neutral20 || !temperature || !reactance) {
+        throw incomplete;
+    }
+    const double km = *length / MetresPerKm;
+    loop.Filled = true;
+    loop.LengthM = *length;
+    loop.EndTemperatureC = *temperature;
+    loop.LoopResistance20Ohm = (*phase20 + *neutral20) * km;
+    loop.LoopResistanceOhm =
+        loop.LoopResistance20Ohm *
+        (1.0 + ResistanceTemperatureCoefficientPerK * (*temperature - TableTemperatureC));
+    loop.LoopReactanceOhm = *reactance * km;
+    return loop;
+}
+
+void SetRequiredCurrent(const TProtectiveDevice& device, TStandardCheck& check)
+{
+    const TCheckProblem noDevice{"не выбран аппарат защиты"};
+    const auto rated = NumberOf(device.RatedCurrentText);
+    if (!rated || !(*rated > 0.0)) {
+        throw noDevice;
+    }
+    check.RatedCurrentA = *rated;
+    if (device.KindText == DeviceKindEntries[1]) {
+        check.Rule = TOperatingRule::Fuse;
+        check.ReleaseFactor = 1.0;
+        check.RuleFactor = FuseFactor;
+        check.RequiredCurrentA = FuseFactor * *rated;
+        return;
+    }
+    if (device.KindText != DeviceKindEntries[0]) {
+        throw noDevice;
+    }
+    const auto release = NumberOf(device.ReleaseFactorText);
+    if (!release || !(*release >= TickedReleaseFactor)) {
+        throw TCheckProblem{"не выбрана кратность расцепителя"};
+    }
+    const bool small = *rated <= BreakerLimitA;
+    check.Rule = small ? TOperatingRule::BreakerUpTo100A : TOperatingRule::BreakerAbove100A;
+    check.ReleaseFactor = *release;
+    check.RuleFactor = small ? SmallBreakerFactor : LargeBreakerFactor;
+    check.RequiredCurrentA = check.RuleFactor * *rated * *release;
+}
+
+double CurrentThrough(double voltageV, Complex loop)
+{
+    return voltageV / std::abs(loop);
+}
+
+} // namespace
+
+TStandardCheck StandardCheckFor(const TCircuitData& circuit)
+{
+    TStandardCheck check;
+    try {
+        // IEC 60909-0: I"k1 = √3·c·Un / |Z(1) + Z(2) + Z(0)|, the same as c·Un/√3 over the
+        // phase-neutral loop impedance.
+        check.SourceVoltageV = MinimumVoltageFactor * NominalVoltageV / std::numbers::sqrt3;
+        const Complex transformer = TransformerLoop(circuit.Transformer);
+        check.TransformerResistanceOhm = transformer.real();
+        check.TransformerReactanceOhm = transformer.imag();
+
+        for (int k = 1; k <= SectionCount; ++k) {
+            check.Sections[static_cast<std::size_t>(k - 1)] = SectionLoop(circuit.Section(k), k);
+        }
+        if (!check.Sections[0].Filled) {
+            throw TCheckProblem{"участок 1 не задан"};
+        }
+
+        const auto arcMOhm = NumberOf(circuit.ArcResistanceText);
+        if (!arcMOhm || *arcMOhm < 0.0) {
+            throw TCheckProblem{"не задано переходное сопротивление"};
+        }
+        check.ArcResistanceOhm = *arcMOhm / MilliohmsPerOhm;
+
+        SetRequiredCurrent(circuit.Device, check);
+
+        // Every section end sees the whole arc resistance, as in the main calculation.
+        Complex loop = transformer + check.ArcResistanceOhm;
+        for (std::size_t i = 0; i < check.Sections.size(); ++i) {
+            loop +=
+                Complex(check.Sections[i].LoopResistanceOhm, check.Sections[i].LoopReactanceOhm);
+            if (i < check.SectionEndCurrentA.size()) {
+                check.SectionEndCurrentA[i] = CurrentThrough(check.SourceVoltageV, loop);
+            }
+        }
+        check.TotalResistanceOhm = loop.real();
+        check.TotalReactanceOhm = loop.imag();
+        check.EndCurrentA = CurrentThrough(check.SourceVoltageV, loop);
+
+        // Both as the line prints them.
+        const double shownCurrentA = ParseNumber(FormatFixed1(check.EndCurrentA));
+        const double shownRequiredA = ParseNumber(FormatGeneral(check.RequiredCurrentA));
+        check.Passes = !(shownCurrentA < shownRequiredA);
+        check.Computed = true;
+    } catch (const TCheckProblem& problem) {
+        check.Computed = false;
+        check.Problem = problem.Text;
+    }
+    return check;
+}
+
+std::string StandardCheckLine(const TStandardCheck& check)
+{
+    if (!check.Computed) {
+        return "Проверка по ГОСТ 28249-93 не выполнена: " + check.Problem + ".";
+    }
+    return "Проверка по ГОСТ 28249-93: Iкз.мин = " + FormatFixed1(check.EndCurrentA) +
+           " А, требуется ≥ " + FormatGeneral(check.RequiredCurrentA) + " А — " +
+           (check.Passes ? "выполнено" : "не выполнено");
+}
+
+std::string StandardRuleText(const TStandardCheck& check)
+{
+    const std::string rule = "ПУЭ (6-е изд.), п. 1.7.79: ";
+    const std::string factor = FormatGeneral(check.RuleFactor);
+    const std::string result = " = " + FormatGeneral(check.RequiredCurrentA) + " А";
+    switch (check.Rule) {
+    case TOperatingRule::Fuse:
+        return rule + "ток КЗ не менее трёхкратного номинального тока плавкой вставки: " + factor +
+               " · " + FormatGeneral(check.RatedCurrentA) + result;
+    case TOperatingRule::BreakerUpTo100A:
+    case TOperatingRule::BreakerAbove100A: {
+        const std::string range =
+            check.Rule == TOperatingRule::BreakerUpTo100A ? "до 100 А" : "более 100 А";
+        const std::string setting =
+            check.ReleaseFactor == TickedReleaseFactor
+                ? FormatGeneral(check.RatedCurrentA)
+                : FormatGeneral(check.RatedCurrentA) + " · " + FormatGeneral(check.ReleaseFactor);
+        return rule + "ток КЗ не менее " + factor +
+               " уставки мгновенного расцепителя автоматического выключателя с номинальным "
+               "током " +
+               range + ": " + factor + " · " + setting + result;
+    }
+    case TOperatingRule::None:
+        break;
+    }
+    return rule + "аппарат защиты не выбран";
+}
+
+bool MainVerdictTrips(const TShortCircuitResult& result)
+{
+    return !(result.RoundedEndCurrentA < result.OperatingCurrentA);
+}
+
+std::optional<std::string> StandardDisagreementWarning(const TStandardCheck& check,
+                                                       const TShortCircuitResult& result)
+{
+    if (!check.Computed || MainVerdictTrips(result) == check.Passes) {
+        return std::nullopt;
+    }
+    if (check.Passes) {
+        return std::string("Внимание: по ГОСТ 28249-93 и ПУЭ п. 1.7.79 отключение "
+                           "обеспечено, а по основному расчёту аппарат защиты не отключит "
+                           "сеть. Проверьте исходные данные.");
+    }
+    return std::string("Внимание: по основному расчёту аппарат защиты отключит сеть, но "
+                       "минимальный ток КЗ по ГОСТ 28249-93 (с нагревом проводников и "
+                       "реактивным сопротивлением) меньше тока надёжного срабатывания по ПУЭ "
+                       "п. 1.7.79. Проверьте выбор аппарата защиты и сечения проводников.");
+}
+
+TStandardCheckOutcome StandardCheckOutcomeFor(const TCircuitData& circuit)
+{
+    TStandardCheckOutcome outcome;
+    outcome.Check = StandardCheckFor(circuit);
+    outcome.Line = StandardCheckLine(outcome.Check);
+    if (outcome.Check.Computed) {
+        outcome.Rule = StandardRuleText(outcome.Check);
+    }
+    outcome.Warning = StandardDisagreementWarning(outcome.Check, circuit.Result).value_or("");
+    return outcome;
+}
+
+} // namespace viltar

@@ -1,0 +1,45 @@
+#pragma once
+
+// Data of the minimum single-phase fault current check: transformer ratings, end-of-fault
+// conductor temperatures and the conductors' geometry for their loop reactance.
+
+#include "ConductorTables.h"
+
+#include <optional>
+
+namespace viltar {
+
+// Voltage factor for minimum currents in low-voltage networks (IEC 60909-0, Table 1).
+inline constexpr double MinimumVoltageFactor = 0.95;
+// Nominal line-to-line voltage of the network, V.
+inline constexpr double NominalVoltageV = 400.0;
+// Temperature coefficient of resistance of copper and aluminium, 1/K (IEC 60909-0).
+inline constexpr double ResistanceTemperatureCoefficientPerK = 0.004;
+// Temperature at which the resistance tables hold, °C.
+inline constexpr double TableTemperatureC = 20.0;
+
+// Rated short-circuit voltage and load losses of an oil transformer of the standard series.
+struct TTransformerRating
+{
+    double ShortCircuitVoltagePercent; // uk
+    double LoadLossKW;                 // Pk
+};
+
+// By the transformer table's power and voltage codes; nothing for codes outside it.
+std::optional<TTransformerRating> TransformerRatingFor(int powerCode, int voltageCode);
+
+// The highest conductor temperature a short circuit may reach, by insulation, °C; nothing for
+// an unknown kind or material.
+std::optional<double> EndOfFaultTemperatureC(TConductorKind kind, TConductorMaterial material);
+
+// Resistance per km of one conductor at 20 °C, Ω/km; paper-insulated cores have the same
+// metal as the PVC ones, so their 20 °C value is the PVC table's.
+std::optional<double> Resistance20PerKm(TConductorKind kind, TConductorMaterial material,
+                                        int position);
+
+// Reactance per km of the phase-neutral loop, Ω/km, by kind and the positions of the phase
+// and the neutral cross-sections in the kind's list.
+std::optional<double> LoopReactancePerKm(TConductorKind kind, int phasePosition,
+                                         int neutralPosition);
+
+} // namespace viltar
