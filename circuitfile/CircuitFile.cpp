@@ -390,16 +390,12 @@ TCircuitFile FileOf(const QJsonDocument& document)
 bool EndsEarly(const QByteArray& text, const QJsonParseError& error)
 {
     switch (error.error) {
-    case QJsonParseError::UnterminatedObject:
-    case QJsonParseError::UnterminatedArray:
-    case QJsonParseError::UnterminatedString:
-    case QJsonParseError::IllegalValue:
-    case QJsonParseError::MissingValueSeparator:
-    case QJsonParseError::MissingNameSeparator:
-    case QJsonParseError::TerminationByNumber:
-        return error.offset >= text.trimmed().size() - 1;
-    default:
+    case QJsonParseError::GarbageAtEnd:
+    case QJsonParseError::DeepNesting:
+    case QJsonParseError::DocumentTooLarge:
         return false;
+    default:
+        return error.offset >= text.trimmed().size() - 1;
     }
 }
 
@@ -514,8 +510,8 @@ TCircuitFile ParseCircuitFile(const QByteArray& text, const QString& fileName)
         if (EndsEarly(text, error)) {
             throw ECircuitFileError(OpenFailure(fileName, "файл обрезан (текст JSON не окончен)"));
         }
-        throw ECircuitFileError(OpenFailure(fileName, "это не JSON (ошибка в байте " +
-                                                          std::to_string(error.offset + 1) + ")"));
+        throw ECircuitFileError(OpenFailure(fileName, "это не JSON (ошибка около байта " +
+                                                          std::to_string(error.offset) + ")"));
     }
     try {
         return FileOf(document);
