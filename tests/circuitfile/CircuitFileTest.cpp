@@ -63,8 +63,8 @@ TEST_F(CircuitFileRoundTrip, RandomCircuitsReadBackEqualAndSaveAgainByteForByte)
         const TCircuitInputs inputs = RandomInputs(random);
         SCOPED_TRACE(CircuitFileText({inputs, std::nullopt}).toStdString());
         // Saved before and after a calculation.
-        const TCircuitFile file = i % 4 == 0 ? TCircuitFile{inputs, std::nullopt}
-                                             : CalculatedFile(inputs);
+        const TCircuitFile file =
+            i % 4 == 0 ? TCircuitFile{inputs, std::nullopt} : CalculatedFile(inputs);
         const QString path = folder.filePath(QString("схема %1.viltar").arg(i));
         WriteCircuitFile(path, file);
         const TCircuitFile read = ReadCircuitFile(path);
@@ -138,9 +138,10 @@ TEST_F(CircuitReplay, WarningsOfTheWindowAreRecordedInOrder)
     TCircuitInputs inputs = KnownInputs();
     inputs.ArcResistanceText = "41";
     TAppliedInputs applied = ApplyInputs(inputs);
-    EXPECT_EQ(CalculateCircuit(applied.Circuit),
-              std::vector<std::string>{
-                  "Рекомендуемое переходное сопротивление контактов и электрической дуги 0..40 мОм"});
+    EXPECT_EQ(
+        CalculateCircuit(applied.Circuit),
+        std::vector<std::string>{
+            "Рекомендуемое переходное сопротивление контактов и электрической дуги 0..40 мОм"});
     inputs.ArcResistanceText = "40";
     applied = ApplyInputs(inputs);
     EXPECT_TRUE(CalculateCircuit(applied.Circuit).empty());
@@ -253,8 +254,7 @@ std::function<QByteArray(QJsonObject)> Plain(QByteArray text)
     return [text](const QJsonObject&) { return text; };
 }
 
-QJsonObject Section(const char* kind, const char* material, const char* phase,
-                    const char* neutral)
+QJsonObject Section(const char* kind, const char* material, const char* phase, const char* neutral)
 {
     return {{"kind", kind},
             {"material", material},
@@ -276,7 +276,8 @@ const TBadFile BadFiles[] = {
     {"truncated at the last brace",
      [](const QJsonObject& top) { return Json(top).trimmed().chopped(1); },
      "файл обрезан (текст JSON не окончен)"},
-    {"huge", [](const QJsonObject& top) { return Json(top) + QByteArray(MaxCircuitFileBytes, ' '); },
+    {"huge",
+     [](const QJsonObject& top) { return Json(top) + QByteArray(MaxCircuitFileBytes, ' '); },
      "файл слишком большой для схемы (больше 1024 КиБ)"},
     {"a list", Plain("[1, 2]"), "это не файл схемы ВИЛТАР"},
     {"another format", With("format", "kicad_sch"),
@@ -305,16 +306,16 @@ const TBadFile BadFiles[] = {
      "мощность трансформатора: «450» — не значение из списка"},
     {"scheme in Cyrillic", With("transformer.scheme", "У/У0"),
      "схема соединения трансформатора: «У/У0» — не значение из списка"},
-    {"no voltage class", With("transformer.voltageClass", ""), "первичное напряжение: нет значения"},
+    {"no voltage class", With("transformer.voltageClass", ""),
+     "первичное напряжение: нет значения"},
     {"no sections", With("sections", QJsonArray()),
      "в «sections» должно быть от 1 до 5 участков, а их 0"},
     {"six sections",
-     With("sections", QJsonArray{Section("Шина", "Медь", "25х3", "25х3"),
-                                 Section("Шина", "Медь", "25х3", "25х3"),
-                                 Section("Шина", "Медь", "25х3", "25х3"),
-                                 Section("Шина", "Медь", "25х3", "25х3"),
-                                 Section("Шина", "Медь", "25х3", "25х3"),
-                                 Section("Шина", "Медь", "25х3", "25х3")}),
+     With("sections",
+          QJsonArray{
+              Section("Шина", "Медь", "25х3", "25х3"), Section("Шина", "Медь", "25х3", "25х3"),
+              Section("Шина", "Медь", "25х3", "25х3"), Section("Шина", "Медь", "25х3", "25х3"),
+              Section("Шина", "Медь", "25х3", "25х3"), Section("Шина", "Медь", "25х3", "25х3")}),
      "в «sections» должно быть от 1 до 5 участков, а их 6"},
     {"section as text", With("sections", QJsonArray{"кабель"}),
      "участок 1: должен быть объектом { … }"},
@@ -352,7 +353,8 @@ const TBadFile BadFiles[] = {
 };
 
 class BadCircuitFile : public CommaSeparatorTest, public ::testing::WithParamInterface<TBadFile>
-{};
+{
+};
 
 TEST_P(BadCircuitFile, IsRefusedWithOneMessageNamingTheFileAndTheProblem)
 {
@@ -361,8 +363,8 @@ TEST_P(BadCircuitFile, IsRefusedWithOneMessageNamingTheFileAndTheProblem)
     const QByteArray good = CircuitFileText(CalculatedFile(KnownInputs()));
     const QString path = folder.filePath("фидер 3.viltar");
     WriteBytes(path, GetParam().Text(QJsonDocument::fromJson(good).object()));
-    EXPECT_EQ(ReadError(path), "Не удалось открыть «" + path.toStdString() + "»: " +
-                                   GetParam().Problem + ".");
+    EXPECT_EQ(ReadError(path),
+              "Не удалось открыть «" + path.toStdString() + "»: " + GetParam().Problem + ".");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCircuitFile, ::testing::ValuesIn(BadFiles),

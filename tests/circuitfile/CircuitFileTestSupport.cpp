@@ -25,8 +25,8 @@ std::string AnyOf(std::mt19937& random, std::span<const Entry> entries)
 
 std::string AnyLength(std::mt19937& random)
 {
-    static const std::array<std::string, 10> lengths = {
-        "1", "120", "37,5", "0,1", "100000", "250", "12,25", "1,5E2", " 80", "99999,9"};
+    static const std::array<std::string, 10> lengths = {"1",   "120",   "37,5",  "0,1", "100000",
+                                                        "250", "12,25", "1,5E2", " 80", "99999,9"};
     return AnyOf<std::string>(random, lengths);
 }
 
@@ -50,8 +50,7 @@ TCircuitInputs RandomInputs(std::mt19937& random)
             AnyOf<std::string_view>(random, CrossSectionEntries(kind));
         inputs.Sections.push_back(section);
     }
-    inputs.ArcResistanceText =
-        std::to_string(std::uniform_int_distribution<int>(0, 60)(random));
+    inputs.ArcResistanceText = std::to_string(std::uniform_int_distribution<int>(0, 60)(random));
 
     TDeviceInputs& device = inputs.Device;
     device.KindText = AnyOf<std::string_view>(random, DeviceKindEntries);

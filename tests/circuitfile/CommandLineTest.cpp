@@ -119,7 +119,8 @@ TEST_F(CommandLine, ExitStatusIsOneWhenADeviceDoesNotDisconnectAndTwoOnAnyError)
 TEST_F(CommandLine, JsonGivesEveryFileWithItsCurrentsOrItsError)
 {
     const QString missing = folder_.filePath("нет.viltar");
-    const TRun run = Viltar({"--calc", "--json", Example(BreakerExample), notDisconnecting_, missing});
+    const TRun run =
+        Viltar({"--calc", "--json", Example(BreakerExample), notDisconnecting_, missing});
     EXPECT_EQ(run.ExitCode, 2);
     const QJsonArray files = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).array();
     ASSERT_EQ(files.size(), 3);
@@ -147,7 +148,8 @@ struct TArgumentCase
 };
 
 class CommandLineArguments : public ::testing::TestWithParam<TArgumentCase>
-{};
+{
+};
 
 TEST_P(CommandLineArguments, ExitWithTheirStatusAndMessage)
 {
@@ -165,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentCase{"unknown", {"--frobnicate"}, 2, "", "неизвестный параметр «--frobnicate»"},
         TArgumentCase{"no files", {"--calc"}, 2, "", "после --calc нужны файлы схем"},
         TArgumentCase{"json alone", {"--json"}, 2, "", "--json действует только вместе с --calc"},
-        TArgumentCase{"report", {"--report", "x.viltar", "--output", "x.pdf"}, 2, "",
+        TArgumentCase{"report",
+                      {"--report", "x.viltar", "--output", "x.pdf"},
+                      2,
+                      "",
                       "(--report, --output) пока не поддерживается"}),
     [](const ::testing::TestParamInfo<TArgumentCase>& param) {
         std::string name = param.param.Name;
