@@ -44,7 +44,8 @@ QStringList MakeBatch(const QTemporaryDir& folder)
     }
     QStringList files;
     for (int i = 0; i < BatchSize; ++i) {
-        const QString target = folder.filePath(QString("схема-%1.viltar").arg(i, 3, 10, QChar('0')));
+        const QString target =
+            folder.filePath(QString("схема-%1.viltar").arg(i, 3, 10, QChar('0')));
         if (!QFile::copy(examples.filePath(names[i % names.size()]), target)) {
             Fail("не удалось скопировать пример в " + target.toStdString());
         }
@@ -129,9 +130,9 @@ int Run(int argc, char** argv)
     }
     BatchFiles = MakeBatch(folder);
 
-    for (const auto& [name, function] :
-         {std::pair{"CalcBatch/InProcess", &InProcess}, std::pair{"CalcBatch/Program", &ProgramCalc},
-          std::pair{"Startup/Version", &ProgramVersion}}) {
+    for (const auto& [name, function] : {std::pair{"CalcBatch/InProcess", &InProcess},
+                                         std::pair{"CalcBatch/Program", &ProgramCalc},
+                                         std::pair{"Startup/Version", &ProgramVersion}}) {
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(5)
@@ -155,8 +156,8 @@ int Run(int argc, char** argv)
     PrintInformation("viltar --calc, 100 файлов, весь процесс", FormatFigure(programMs) + " мс");
     bool met = PrintFigure("100 файлов --calc в процессе (чтение, ввод, расчёт, вывод)",
                            FormatFigure(inProcessMs) + " мс", "≤ 100 мс", inProcessMs <= 100.0);
-    met &= PrintFigure("100 файлов viltar --calc сверх запуска", FormatFigure(beyondStartupMs) + " мс",
-                       "≤ 250 мс", beyondStartupMs <= 250.0);
+    met &= PrintFigure("100 файлов viltar --calc сверх запуска",
+                       FormatFigure(beyondStartupMs) + " мс", "≤ 250 мс", beyondStartupMs <= 250.0);
     return met ? 0 : 1;
 }
 
