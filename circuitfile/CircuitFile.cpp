@@ -6,6 +6,7 @@
 #include "ProtectiveDevice.h"
 #include "TransformerTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -565,6 +566,13 @@ void WriteCircuitFile(const QString& path, const TCircuitFile& file)
                                   ? "на диске нет места"
                                   : "старый файл не удаётся заменить (нет прав на запись?)"));
     }
+}
+
+QString InstalledExamplesDirectory()
+{
+    const QDir examples(QCoreApplication::applicationDirPath() + "/" +
+                        QStringLiteral(VILTAR_EXAMPLES_FROM_PROGRAM));
+    return examples.exists() ? examples.absolutePath() : QString();
 }
 
 } // namespace viltar

@@ -111,4 +111,9 @@ TCircuitFile ReadCircuitFile(const QString& path);
 // the reason.
 void WriteCircuitFile(const QString& path, const TCircuitFile& file);
 
+// The example circuits installed with the program (share/viltar/examples beside its lib/
+// directory); empty when the program runs from elsewhere, a build tree say. Needs the
+// application object.
+QString InstalledExamplesDirectory();
+
 } // namespace viltar

@@ -1,5 +1,6 @@
 // The real executable's command line, run without any display.
 
+#include "CommandLine.h"
 #include "CircuitFile.h"
 #include "CircuitFileTestSupport.h"
 
@@ -179,6 +180,27 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+TEST(GuiStart, TakesAtMostOneCircuitFileAndRefusesOptions)
+{
+    EXPECT_EQ(GuiStartOf({"viltar"}).CircuitFilePath, "");
+    EXPECT_FALSE(GuiStartOf({"viltar"}).ExitStatus.has_value());
+    const TGuiStart one = GuiStartOf({"viltar", "фидер 3.viltar"});
+    EXPECT_EQ(one.CircuitFilePath, "фидер 3.viltar");
+    EXPECT_FALSE(one.ExitStatus.has_value());
+    EXPECT_EQ(GuiStartOf({"viltar", "a.viltar", "b.viltar"}).ExitStatus, ExitError);
+    EXPECT_EQ(GuiStartOf({"viltar", "-x"}).ExitStatus, ExitError);
+    // Whether a run needs a window at all.
+    const auto commandLineRun = [](std::vector<const char*> arguments) {
+        return IsCommandLineRun(static_cast<int>(arguments.size()),
+                                const_cast<char**>(arguments.data()));
+    };
+    EXPECT_TRUE(commandLineRun({"viltar", "--calc", "a.viltar"}));
+    EXPECT_TRUE(commandLineRun({"viltar", "-h"}));
+    EXPECT_FALSE(commandLineRun({"viltar"}));
+    EXPECT_FALSE(commandLineRun({"viltar", "a.viltar"}));
+    EXPECT_FALSE(commandLineRun({"viltar", "-platform", "offscreen", "a.viltar"}));
+}
 
 } // namespace
 } // namespace viltar
