@@ -8,6 +8,7 @@
 #include "toolkit/Application.h"
 
 #include <QIcon>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -31,9 +32,15 @@ public:
 
     TForm1& MainWindow() { return *mainWindow_; }
 
+    // The circuit file named on the command line (`viltar имя.viltar`, a double click), to be
+    // opened once the windows exist; empty when none was named. Kept only, not opened yet.
+    void SetStartFile(const QString& path) { startFile_ = path; }
+    const QString& StartFile() const noexcept { return startFile_; }
+
 private:
     toolkit::TApplication application_;
     std::unique_ptr<TForm1> mainWindow_;
+    QString startFile_;
 };
 
 } // namespace viltar

@@ -25,10 +25,18 @@ files_below() {
     (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
 }
 
+examples=("$here"/../../examples/*.viltar)
+
 expected_files() {
-    printf '%s\n' "$1/bin/viltar" "$1/lib/viltar/viltar" "$1/lib/viltar/Отчёт.doc" \
-        "$1/share/applications/viltar.desktop" \
-        "$1/share/icons/hicolor/scalable/apps/viltar.svg" | sed 's|^/||' | LC_ALL=C sort
+    {
+        printf '%s\n' "$1/bin/viltar" "$1/lib/viltar/viltar" "$1/lib/viltar/Отчёт.doc" \
+            "$1/share/applications/viltar.desktop" \
+            "$1/share/icons/hicolor/scalable/apps/viltar.svg" \
+            "$1/share/mime/packages/viltar.xml"
+        for example in "${examples[@]}"; do
+            printf '%s\n' "$1/share/viltar/examples/$(basename "$example")"
+        done
+    } | sed 's|^/||' | LC_ALL=C sort
 }
 
 # The program and its template side by side, the command a link that finds the program.
@@ -89,8 +97,28 @@ icon="$root/usr/share/icons/hicolor/scalable/apps/$(entry Icon).svg"
 [ -f "$icon" ] || fail "the menu entry's icon $(entry Icon) is not installed"
 rsvg-convert -w 48 -h 48 "$icon" -o "$work/icon.png" || fail "the icon does not render"
 
+echo "--- the circuit file's type, the menu entry that takes a file, the examples"
+[ "$(entry MimeType)" = "application/x-viltar;" ] ||
+    fail "the menu entry's MimeType is '$(entry MimeType)'"
+# The MIME database built from the installed type, as Debian's trigger builds it; the file
+# manager then finds the type of an example by its name and of a renamed one by its content.
+update-mime-database "$root/usr/share/mime" >"$work/mime.log" 2>&1 ||
+    { cat "$work/mime.log" >&2; fail "update-mime-database failed"; }
+grep -qx 'application/x-viltar:\*\.viltar' <(cut -d: -f2- "$root/usr/share/mime/globs2") ||
+    fail "the MIME database has no glob *.viltar for application/x-viltar"
+installed_examples=("$root"/usr/share/viltar/examples/*.viltar)
+cp "${installed_examples[0]}" "$work/renamed"
+for file in "${installed_examples[0]}" "$work/renamed"; do
+    type=$(XDG_DATA_DIRS="$root/usr/share" XDG_DATA_HOME="$work/no-data-home" \
+        gio info -a standard::content-type "$file" | sed -n 's/.*standard::content-type: //p')
+    [ "$type" = application/x-viltar ] || fail "$(basename "$file") has the type '$type'"
+done
+# Every installed example calculates with the installed program, without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/viltar" --calc "${installed_examples[@]}" \
+    >"$work/calc.log" 2>&1 || { cat "$work/calc.log" >&2; fail "the installed examples do not calculate"; }
+
 echo "--- the menu entry, launched as a desktop menu does, from start to the report"
-[ "$(entry Exec)" = viltar ] || fail "the menu entry runs '$(entry Exec)'"
+[ "$(entry Exec)" = "viltar %f" ] || fail "the menu entry runs '$(entry Exec)'"
 PATH="$root/usr/bin:$PATH" bash "$here/../e2e/report-flow.sh" \
     "$build/screenshots/installed-screen.png" gio launch "$desktop"
 echo "package test passed: $(basename "$package")"

@@ -1,0 +1,300 @@
+#include "CommandLine.h"
+
+#include "CircuitFile.h"
+#include "CircuitReplay.h"
+#include "NumberText.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <exception>
+
+namespace viltar {
+namespace {
+
+const QString ProgramVersion = QStringLiteral(VILTAR_VERSION);
+
+void Print(std::FILE* stream, const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    std::fflush(stream);
+}
+
+void PrintError(const std::string& message)
+{
+    Print(stderr, QByteArray::fromStdString("viltar: " + message + "\n"));
+}
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+struct TOptions
+{
+    QCommandLineOption Calc{"calc",
+                            "Рассчитать файлы схем: токи в конце участков, строку тока и вывод "
+                            "об аппарате защиты. Код выхода 0 — все аппараты отключат сеть, "
+                            "1 — хотя бы один не отключит, 2 — ошибка."};
+    QCommandLineOption Json{"json", "Вывести результаты --calc в виде JSON."};
+    QCommandLineOption Help{QStringList{"h", "help"}, "Показать эту справку."};
+    QCommandLineOption Version{QStringList{"v", "version"}, "Показать версию программы."};
+    // Known, so that they are refused by name rather than as unknown.
+    QCommandLineOption Report{"report", "Отчёт по файлу схемы.", "файл"};
+    QCommandLineOption Output{"output", "Файл отчёта.", "файл"};
+
+    TOptions()
+    {
+        Report.setFlags(QCommandLineOption::HiddenFromHelp);
+        Output.setFlags(QCommandLineOption::HiddenFromHelp);
+    }
+};
+
+void SetUp(QCommandLineParser& parser, const TOptions& options)
+{
+    parser.setApplicationDescription(
+        "ВИЛТАР: ток однофазного короткого замыкания в линии 0,4 кВ и проверка "
+        "срабатывания аппарата защиты.\n"
+        "Без параметров открывает окно программы; с файлом схемы .viltar открывает его.");
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QCommandLineOption* option : {&options.Calc, &options.Json, &options.Help,
+                                             &options.Version, &options.Report, &options.Output}) {
+        parser.addOption(*option);
+    }
+    parser.addPositionalArgument("файлы", "Файлы схем (.viltar).", "[файл.viltar…]");
+}
+
+// Qt writes its own headings in English.
+QString HelpText(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    text.replace("Usage:", "Запуск:");
+    text.replace("[options]", "[параметры]");
+    text.replace("Options:", "Параметры:");
+    text.replace("Arguments:", "Аргументы:");
+    return text;
+}
+
+// The parser's complaint in Russian: an unknown option by name, otherwise Qt's text.
+std::string ParseError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString name = unknown.first();
+        return "неизвестный параметр «" + std::string(name.size() == 1 ? "-" : "--") +
+               name.toStdString() + "» (список параметров: viltar --help)";
+    }
+    return "ошибка в параметрах: " + parser.errorText().toStdString();
+}
+
+QString ShownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A current pair of the summary page: "Участок k:" and its cell; section 5's cell is the end
+// of the line.
+struct TCurrentPair
+{
+    int Section;
+    std::string Text;
+    double CurrentA;
+};
+
+std::vector<TCurrentPair> CurrentPairs(const TCircuitData& circuit)
+{
+    const TShortCircuitResult& result = circuit.Result;
+    std::vector<TCurrentPair> pairs;
+    for (int k = 1; k <= SectionCount; ++k) {
+        if (k > 1 && !circuit.Section(k).IsFilled()) {
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(k - 1);
+        const bool lineEnd = k == SectionCount;
+        pairs.push_back({k,
+                         "Участок " + std::to_string(k) + ": " +
+                             (lineEnd ? result.EndCurrentText : result.SectionEndCurrentText[i]) +
+                             " A;",
+                         lineEnd ? result.EndCurrentA : result.SectionEndCurrentA[i]});
+    }
+    return pairs;
+}
+
+} // namespace
+
+bool IsCommandLineRun(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if ((argument.startsWith("--") && argument != "--") || argument == "-h" ||
+            argument == "-v" || argument == "-?") {
+            return true;
+        }
+    }
+    return false;
+}
+
+TFileCalculation CalculateFile(const QString& path)
+{
+    TFileCalculation calculation;
+    calculation.Path = path;
+    try {
+        const TCircuitFile file = ReadCircuitFile(path);
+        TAppliedInputs applied = ApplyInputs(file.Inputs);
+        calculation.Warnings = CalculateCircuit(applied.Circuit);
+        calculation.Circuit = std::move(applied.Circuit);
+    } catch (const ECircuitFileError& error) {
+        calculation.Error = error.what();
+    } catch (const std::exception& error) {
+        calculation.Error = ShownPath(path).toStdString() + ": расчёт невозможен: " + error.what();
+    }
+    return calculation;
+}
+
+QByteArray CalculationText(const std::vector<TFileCalculation>& calculations)
+{
+    std::string text;
+    bool first = true;
+    for (const TFileCalculation& calculation : calculations) {
+        if (!calculation.Circuit) {
+            continue;
+        }
+        if (!first) {
+            text += "\n";
+        }
+        first = false;
+        const TCircuitData& circuit = *calculation.Circuit;
+        text += ShownPath(calculation.Path).toStdString() + "\n";
+        for (const TCurrentPair& pair : CurrentPairs(circuit)) {
+            text += pair.Text + "\n";
+        }
+        text += circuit.Result.CurrentLine + "\n";
+        text += circuit.Result.VerdictLine + "\n";
+    }
+    return QByteArray::fromStdString(text);
+}
+
+QByteArray CalculationJson(const std::vector<TFileCalculation>& calculations)
+{
+    QJsonArray files;
+    for (const TFileCalculation& calculation : calculations) {
+        QJsonObject entry{{"file", ShownPath(calculation.Path)}};
+        if (!calculation.Circuit) {
+            entry.insert("error", ToQString(calculation.Error));
+            files.append(entry);
+            continue;
+        }
+        const TCircuitData& circuit = *calculation.Circuit;
+        QJsonArray currents;
+        for (const TCurrentPair& pair : CurrentPairs(circuit)) {
+            currents.append(QJsonObject{{"section", pair.Section},
+                                        {"currentA", pair.CurrentA},
+                                        {"text", ToQString(pair.Text)}});
+        }
+        QJsonArray warnings;
+        for (const std::string& warning : calculation.Warnings) {
+            warnings.append(ToQString(warning));
+        }
+        entry.insert("sectionEndCurrents", currents);
+        entry.insert("endCurrentA", circuit.Result.EndCurrentA);
+        entry.insert("operatingCurrentA", circuit.Result.OperatingCurrentA);
+        entry.insert("currentLine", ToQString(circuit.Result.CurrentLine));
+        entry.insert("verdictLine", ToQString(circuit.Result.VerdictLine));
+        entry.insert("disconnects", DeviceDisconnects(circuit.Result));
+        entry.insert("warnings", warnings);
+        files.append(entry);
+    }
+    return QJsonDocument(files).toJson(QJsonDocument::Indented);
+}
+
+int ExitStatusOf(const std::vector<TFileCalculation>& calculations)
+{
+    int status = ExitEveryDeviceDisconnects;
+    for (const TFileCalculation& calculation : calculations) {
+        if (!calculation.Circuit) {
+            return ExitError;
+        }
+        if (!DeviceDisconnects(calculation.Circuit->Result)) {
+            status = ExitSomeDeviceDoesNotDisconnect;
+        }
+    }
+    return status;
+}
+
+int RunCommandLine(int argc, char** argv)
+{
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("viltar");
+    QCoreApplication::setApplicationVersion(ProgramVersion);
+    SetDecimalSeparator(LocaleDecimalSeparator());
+
+    const TOptions options;
+    QCommandLineParser parser;
+    SetUp(parser, options);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        PrintError(ParseError(parser));
+        return ExitError;
+    }
+    if (parser.isSet(options.Help)) {
+        Print(stdout, HelpText(parser).toUtf8());
+        return 0;
+    }
+    if (parser.isSet(options.Version)) {
+        Print(stdout, ("ВИЛТАР " + ProgramVersion + "\n").toUtf8());
+        return 0;
+    }
+    if (parser.isSet(options.Report) || parser.isSet(options.Output)) {
+        PrintError("отчёт из командной строки (--report, --output) пока не поддерживается");
+        return ExitError;
+    }
+    if (!parser.isSet(options.Calc)) {
+        PrintError("--json действует только вместе с --calc (справка: viltar --help)");
+        return ExitError;
+    }
+    const QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty()) {
+        PrintError("после --calc нужны файлы схем (.viltar)");
+        return ExitError;
+    }
+
+    std::vector<TFileCalculation> calculations;
+    calculations.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        calculations.push_back(CalculateFile(path));
+        const TFileCalculation& calculation = calculations.back();
+        if (!calculation.Circuit) {
+            PrintError(calculation.Error);
+        }
+        for (const std::string& warning : calculation.Warnings) {
+            Print(stderr, (ShownPath(path) + ": " + ToQString(warning) + "\n").toUtf8());
+        }
+    }
+    Print(stdout, parser.isSet(options.Json) ? CalculationJson(calculations)
+                                             : CalculationText(calculations));
+    return ExitStatusOf(calculations);
+}
+
+TGuiStart GuiStartOf(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument("файл", "Файл схемы (.viltar).", "[файл.viltar]");
+    if (!parser.parse(arguments)) {
+        PrintError(ParseError(parser));
+        return {{}, ExitError};
+    }
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() > 1) {
+        PrintError("окно открывает один файл схемы, а указано " + std::to_string(paths.size()) +
+                   " (для расчёта нескольких: viltar --calc)");
+        return {{}, ExitError};
+    }
+    return {paths.isEmpty() ? QString() : paths.first(), std::nullopt};
+}
+
+} // namespace viltar

@@ -1,0 +1,170 @@
+// A batch of 100 circuit files through `viltar --calc`: in the process (read, replay, calculate,
+// print form) and as the real program, whose time beyond its own start-up (`viltar --version`)
+// is the batch's cost to a user. Prints each median beside its target; exit status 1 when one
+// is missed, 2 when a run fails.
+
+#include "BenchReport.h"
+
+#include "CommandLine.h"
+#include "NumberText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace viltar::bench {
+namespace {
+
+constexpr int BatchSize = 100;
+
+QStringList BatchFiles;
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "ошибка замера: %s\n", message.c_str());
+    std::exit(2);
+}
+
+// The examples, copied round until the batch is full.
+QStringList MakeBatch(const QTemporaryDir& folder)
+{
+    const QDir examples(VILTAR_EXAMPLES_DIR);
+    const QStringList names = examples.entryList({"*.viltar"}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        Fail("нет примеров в " + examples.path().toStdString());
+    }
+    QStringList files;
+    for (int i = 0; i < BatchSize; ++i) {
+        const QString target =
+            folder.filePath(QString("схема-%1.viltar").arg(i, 3, 10, QChar('0')));
+        if (!QFile::copy(examples.filePath(names[i % names.size()]), target)) {
+            Fail("не удалось скопировать пример в " + target.toStdString());
+        }
+        files.append(target);
+    }
+    return files;
+}
+
+void RunProgram(const QStringList& arguments, int expectedExitCode)
+{
+    QProcess process;
+    process.start(VILTAR_EXECUTABLE, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != expectedExitCode) {
+        Fail("viltar " + arguments.first().toStdString() + " завершился с кодом " +
+             std::to_string(process.exitCode()) + ": " +
+             process.readAllStandardError().toStdString());
+    }
+}
+
+void InProcess(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<TFileCalculation> calculations;
+        calculations.reserve(BatchFiles.size());
+        for (const QString& path : BatchFiles) {
+            calculations.push_back(CalculateFile(path));
+        }
+        const QByteArray text = CalculationText(calculations);
+        benchmark::DoNotOptimize(text.data());
+        if (ExitStatusOf(calculations) != ExitEveryDeviceDisconnects) {
+            Fail("примеры не рассчитались");
+        }
+    }
+}
+
+void ProgramCalc(benchmark::State& state)
+{
+    const QStringList arguments = QStringList{"--calc"} + BatchFiles;
+    for (auto _ : state) {
+        RunProgram(arguments, ExitEveryDeviceDisconnects);
+    }
+}
+
+void ProgramVersion(benchmark::State& state)
+{
+    for (auto _ : state) {
+        RunProgram({"--version"}, 0);
+    }
+}
+
+class TMedianCollector : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                Fail(run.benchmark_name() + ": " + run.error_message);
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                MillisecondsByName[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() *
+                    benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+    }
+
+    std::map<std::string, double> MillisecondsByName;
+};
+
+int Run(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const QCoreApplication application(argc, argv);
+    SetDecimalSeparator(',');
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        Fail("нет временного каталога");
+    }
+    BatchFiles = MakeBatch(folder);
+
+    for (const auto& [name, function] : {std::pair{"CalcBatch/InProcess", &InProcess},
+                                         std::pair{"CalcBatch/Program", &ProgramCalc},
+                                         std::pair{"Startup/Version", &ProgramVersion}}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+    TMedianCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const auto milliseconds = [&collector](const char* name) {
+        const auto found = collector.MillisecondsByName.find(name);
+        if (found == collector.MillisecondsByName.end()) {
+            Fail(std::string("нет замера ") + name);
+        }
+        return found->second;
+    };
+    const double inProcessMs = milliseconds("CalcBatch/InProcess");
+    const double programMs = milliseconds("CalcBatch/Program");
+    const double startupMs = milliseconds("Startup/Version");
+    const double beyondStartupMs = programMs - startupMs;
+    PrintInformation("viltar --version (запуск без расчёта)", FormatFigure(startupMs) + " мс");
+    PrintInformation("viltar --calc, 100 файлов, весь процесс", FormatFigure(programMs) + " мс");
+    bool met = PrintFigure("100 файлов --calc в процессе (чтение, ввод, расчёт, вывод)",
+                           FormatFigure(inProcessMs) + " мс", "≤ 100 мс", inProcessMs <= 100.0);
+    met &= PrintFigure("100 файлов viltar --calc сверх запуска",
+                       FormatFigure(beyondStartupMs) + " мс", "≤ 250 мс", beyondStartupMs <= 250.0);
+    return met ? 0 : 1;
+}
+
+} // namespace
+} // namespace viltar::bench
+
+int main(int argc, char** argv)
+{
+    return viltar::bench::Run(argc, argv);
+}

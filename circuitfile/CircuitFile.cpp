@@ -1,0 +1,578 @@
+#include "CircuitFile.h"
+
+#include "ConductorTables.h"
+#include "EntryPosition.h"
+#include "NumberText.h"
+#include "ProtectiveDevice.h"
+#include "TransformerTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+namespace viltar {
+namespace {
+
+// What is wrong inside a file's text; the caller adds the file's name.
+struct TProblem
+{
+    std::string Text;
+};
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string Quoted(std::string_view text)
+{
+    return "«" + std::string(text) + "»";
+}
+
+std::string Quoted(const char* text)
+{
+    return Quoted(std::string_view(text));
+}
+
+std::string Quoted(const QString& text)
+{
+    return Quoted(text.toStdString());
+}
+
+// The file writes a length with a point whatever the locale, so it reads back anywhere.
+std::string WithSeparator(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+template <typename List>
+std::string EntryProblem(const std::string& label, const List& entries, const std::string& text)
+{
+    if (text.empty()) {
+        return label + ": нет значения";
+    }
+    if (EntryPosition(entries, text) < 0) {
+        return label + ": " + Quoted(text) + " — не значение из списка";
+    }
+    return {};
+}
+
+std::string LengthProblem(const std::string& label, const std::string& text)
+{
+    if (text.empty()) {
+        return label + ": нет значения";
+    }
+    double lengthM = 0.0;
+    try {
+        lengthM = ParseNumber(text);
+    } catch (const EConvertError&) {
+        return label + ": " + Quoted(text) + " — не число";
+    }
+    if (!(lengthM > 0.0 && lengthM <= MaxSectionLengthM)) {
+        return label + ": " + Quoted(text) + " м — длина должна быть больше 0 и не больше " +
+               FormatGeneral(MaxSectionLengthM) + " м";
+    }
+    return {};
+}
+
+std::string SectionProblem(int k, const TSectionInputs& section)
+{
+    const std::string where = "участок " + std::to_string(k) + ": ";
+    if (std::string problem =
+            EntryProblem(where + "тип проводника", ConductorKindEntries, section.KindText);
+        !problem.empty()) {
+        return problem;
+    }
+    const TConductorKind kind = EntryPosition(ConductorKindEntries, section.KindText) + 1;
+    for (std::string problem :
+         {EntryProblem(where + "материал", MaterialEntries(kind), section.MaterialText),
+          LengthProblem(where + "длина", section.LengthText),
+          EntryProblem(where + "сечение фазы", CrossSectionEntries(kind),
+                       section.PhaseCrossSectionText),
+          EntryProblem(where + "сечение нуля", CrossSectionEntries(kind),
+                       section.NeutralCrossSectionText)}) {
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+std::string ArcResistanceProblem(const std::string& text)
+{
+    const std::string label = "сопротивление дуги и контактов";
+    if (text.empty()) {
+        return label + ": нет значения";
+    }
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return label + ": " + Quoted(text) + " — нужны только цифры (мОм)";
+    }
+    try {
+        ParseInteger(text);
+    } catch (const EConvertError&) {
+        return label + ": " + Quoted(text) + " мОм — слишком большое число";
+    }
+    return {};
+}
+
+std::string DeviceProblem(const TDeviceInputs& device)
+{
+    if (std::string problem =
+            EntryProblem("тип аппарата защиты", DeviceKindEntries, device.KindText);
+        !problem.empty()) {
+        return problem;
+    }
+    const TDeviceKind kind = EntryPosition(DeviceKindEntries, device.KindText) + 1;
+    if (std::string problem =
+            EntryProblem("номинальный ток", RatingEntries(kind), device.RatingText);
+        !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem =
+            EntryProblem("коэффициент запаса", SafetyFactors, device.SafetyFactorText);
+        !problem.empty()) {
+        return problem;
+    }
+    // Only a breaker whose independent release is not used multiplies by the list's value.
+    const bool releaseNeeded = kind == CircuitBreaker && !device.IndependentReleaseUsed;
+    if (releaseNeeded || !device.ReleaseFactorText.empty()) {
+        return EntryProblem("коэффициент независимого расцепителя", ReleaseFactorEntries,
+                            device.ReleaseFactorText);
+    }
+    return {};
+}
+
+// The members of one JSON object, each key checked to be there and of its type, and no other
+// key allowed.
+class TObjectReader
+{
+public:
+    TObjectReader(const QJsonObject& object, std::string where,
+                  std::initializer_list<const char*> keys)
+        : object_(object)
+        , where_(std::move(where))
+    {
+        for (const char* key : keys) {
+            if (!object_.contains(QLatin1String(key))) {
+                throw TProblem{Where() + "нет ключа " + Quoted(key)};
+            }
+        }
+        for (auto member = object_.begin(); member != object_.end(); ++member) {
+            const QString key = member.key();
+            const bool known = std::any_of(keys.begin(), keys.end(), [&key](const char* k) {
+                return key == QLatin1String(k);
+            });
+            if (!known) {
+                throw TProblem{Where() + "лишний ключ " + Quoted(key)};
+            }
+        }
+    }
+
+    std::string Text(const char* key) const
+    {
+        return Checked(key, &QJsonValue::isString, "текстом").toString().toStdString();
+    }
+    bool Bool(const char* key) const
+    {
+        return Checked(key, &QJsonValue::isBool, "значением true или false").toBool();
+    }
+    double Number(const char* key) const
+    {
+        return Checked(key, &QJsonValue::isDouble, "числом").toDouble();
+    }
+    QJsonObject Object(const char* key) const
+    {
+        return Checked(key, &QJsonValue::isObject, "объектом { … }").toObject();
+    }
+    QJsonArray Array(const char* key) const
+    {
+        return Checked(key, &QJsonValue::isArray, "списком [ … ]").toArray();
+    }
+    bool IsNull(const char* key) const { return object_.value(QLatin1String(key)).isNull(); }
+
+    std::string Where() const { return where_.empty() ? std::string() : where_ + ": "; }
+
+private:
+    QJsonValue Checked(const char* key, bool (QJsonValue::*isOfType)() const,
+                       const char* typeName) const
+    {
+        const QJsonValue value = object_.value(QLatin1String(key));
+        if (!(value.*isOfType)()) {
+            throw TProblem{Where() + "значение " + Quoted(key) + " должно быть " + typeName};
+        }
+        return value;
+    }
+
+    QJsonObject object_;
+    std::string where_;
+};
+
+template <std::size_t N>
+std::array<std::string, N> TextsOf(const QJsonArray& array, const std::string& where)
+{
+    std::array<std::string, N> texts;
+    if (static_cast<std::size_t>(array.size()) != N) {
+        throw TProblem{where + ": нужно " + std::to_string(N) + " значения"};
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        const QJsonValue value = array.at(static_cast<qsizetype>(i));
+        if (!value.isString()) {
+            throw TProblem{where + ": значения должны быть текстом"};
+        }
+        texts[i] = value.toString().toStdString();
+    }
+    return texts;
+}
+
+template <std::size_t N>
+std::array<double, N> NumbersOf(const QJsonArray& array, const std::string& where)
+{
+    std::array<double, N> numbers{};
+    if (static_cast<std::size_t>(array.size()) != N) {
+        throw TProblem{where + ": нужно " + std::to_string(N) + " значения"};
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        const QJsonValue value = array.at(static_cast<qsizetype>(i));
+        if (!value.isDouble()) {
+            throw TProblem{where + ": значения должны быть числами"};
+        }
+        numbers[i] = value.toDouble();
+    }
+    return numbers;
+}
+
+QJsonObject ResultsObject(const TCircuitResults& results)
+{
+    QJsonArray currents;
+    QJsonArray currentTexts;
+    for (std::size_t i = 0; i < results.SectionEndCurrentA.size(); ++i) {
+        currents.append(results.SectionEndCurrentA[i]);
+        currentTexts.append(ToQString(results.SectionEndCurrentText[i]));
+    }
+    return QJsonObject{
+        {"sectionEndCurrentsA", currents},
+        {"sectionEndCurrentTexts", currentTexts},
+        {"endCurrentA", results.EndCurrentA},
+        {"endCurrentText", ToQString(results.EndCurrentText)},
+        {"operatingCurrentA", results.OperatingCurrentA},
+        {"currentLine", ToQString(results.CurrentLine)},
+        {"verdictLine", ToQString(results.VerdictLine)},
+    };
+}
+
+TCircuitResults ResultsOf(const QJsonObject& object)
+{
+    const TObjectReader reader(object, Quoted("results"),
+                               {"sectionEndCurrentsA", "sectionEndCurrentTexts", "endCurrentA",
+                                "endCurrentText", "operatingCurrentA", "currentLine",
+                                "verdictLine"});
+    TCircuitResults results;
+    results.SectionEndCurrentA =
+        NumbersOf<4>(reader.Array("sectionEndCurrentsA"), reader.Where() + "sectionEndCurrentsA");
+    results.SectionEndCurrentText = TextsOf<4>(reader.Array("sectionEndCurrentTexts"),
+                                               reader.Where() + "sectionEndCurrentTexts");
+    results.EndCurrentA = reader.Number("endCurrentA");
+    results.EndCurrentText = reader.Text("endCurrentText");
+    results.OperatingCurrentA = reader.Number("operatingCurrentA");
+    results.CurrentLine = reader.Text("currentLine");
+    results.VerdictLine = reader.Text("verdictLine");
+    return results;
+}
+
+// The members in the order given, each as Qt writes it: an object's own members come out
+// sorted by key, which keeps the order stable but would not put "format" first.
+QByteArray OrderedObjectText(const std::vector<std::pair<QString, QJsonValue>>& members)
+{
+    QByteArray text = "{\n";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const QByteArray member = QJsonDocument(QJsonObject{{members[i].first, members[i].second}})
+                                      .toJson(QJsonDocument::Indented);
+        // "{\n" + the member's lines + "\n}\n"
+        text += member.mid(2, member.size() - 5);
+        text += i + 1 < members.size() ? ",\n" : "\n";
+    }
+    text += "}\n";
+    return text;
+}
+
+TCircuitFile FileOf(const QJsonDocument& document)
+{
+    if (!document.isObject()) {
+        throw TProblem{"это не файл схемы ВИЛТАР"};
+    }
+    const QJsonObject top = document.object();
+    const QJsonValue format = top.value("format");
+    if (!format.isString() || format.toString() != QString::fromUtf8(CircuitFileFormat.data(),
+                                                                     CircuitFileFormat.size())) {
+        throw TProblem{"это не файл схемы ВИЛТАР (нет ключа «format» со значением «" +
+                       std::string(CircuitFileFormat) + "»)"};
+    }
+    const QJsonValue version = top.value("version");
+    const double versionNumber = version.toDouble(-1.0);
+    if (!version.isDouble() || versionNumber < 1.0 || versionNumber != std::floor(versionNumber)) {
+        throw TProblem{"значение «version» должно быть целым числом от 1"};
+    }
+    if (versionNumber > CircuitFileVersion) {
+        throw TProblem{"версия файла " + FormatGeneral(versionNumber) +
+                       " новее той, что читает эта программа (" +
+                       std::to_string(CircuitFileVersion) + "); нужна более новая ВИЛТАР"};
+    }
+
+    const TObjectReader reader(
+        top, {},
+        {"format", "version", "transformer", "sections", "arcResistanceMOhm", "device", "results"});
+    TCircuitFile file;
+    TCircuitInputs& inputs = file.Inputs;
+
+    const TObjectReader transformer(reader.Object("transformer"), Quoted("transformer"),
+                                    {"power", "voltageClass", "scheme"});
+    inputs.PowerText = transformer.Text("power");
+    inputs.VoltageClassText = transformer.Text("voltageClass");
+    inputs.SchemeText = transformer.Text("scheme");
+
+    const QJsonArray sections = reader.Array("sections");
+    if (sections.isEmpty() || sections.size() > SectionCount) {
+        throw TProblem{"в «sections» должно быть от 1 до " + std::to_string(SectionCount) +
+                       " участков, а их " + std::to_string(sections.size())};
+    }
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const std::string where = "участок " + std::to_string(i + 1);
+        if (!sections.at(i).isObject()) {
+            throw TProblem{where + ": должен быть объектом { … }"};
+        }
+        const TObjectReader section(
+            sections.at(i).toObject(), where,
+            {"kind", "material", "lengthM", "phaseCrossSection", "neutralCrossSection"});
+        inputs.Sections.push_back({
+            .KindText = section.Text("kind"),
+            .MaterialText = section.Text("material"),
+            .LengthText = WithSeparator(section.Text("lengthM"), '.', DecimalSeparator()),
+            .PhaseCrossSectionText = section.Text("phaseCrossSection"),
+            .NeutralCrossSectionText = section.Text("neutralCrossSection"),
+        });
+    }
+
+    inputs.ArcResistanceText = reader.Text("arcResistanceMOhm");
+
+    const TObjectReader device(
+        reader.Object("device"), Quoted("device"),
+        {"kind", "rating", "safetyFactor", "releaseFactor", "independentRelease"});
+    inputs.Device = {
+        .KindText = device.Text("kind"),
+        .RatingText = device.Text("rating"),
+        .SafetyFactorText = device.Text("safetyFactor"),
+        .ReleaseFactorText = device.Text("releaseFactor"),
+        .IndependentReleaseUsed = device.Bool("independentRelease"),
+    };
+
+    if (!reader.IsNull("results")) {
+        file.Results = ResultsOf(reader.Object("results"));
+    }
+
+    if (std::string problem = InputsProblem(inputs); !problem.empty()) {
+        throw TProblem{problem};
+    }
+    return file;
+}
+
+// Whether the parser stopped at the end of the text: the file was cut off.
+bool EndsEarly(const QByteArray& text, const QJsonParseError& error)
+{
+    switch (error.error) {
+    case QJsonParseError::GarbageAtEnd:
+    case QJsonParseError::DeepNesting:
+    case QJsonParseError::DocumentTooLarge:
+        return false;
+    default:
+        return error.offset >= text.trimmed().size() - 1;
+    }
+}
+
+std::string OpenFailure(const QString& path, const std::string& problem)
+{
+    return "Не удалось открыть " + Quoted(QDir::toNativeSeparators(path)) + ": " + problem + ".";
+}
+
+std::string SaveFailure(const QString& path, const std::string& problem)
+{
+    return "Не удалось сохранить " + Quoted(QDir::toNativeSeparators(path)) + ": " + problem + ".";
+}
+
+std::string SaveOpenProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        return "это папка";
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir()) {
+        return "нет папки " + Quoted(QDir::toNativeSeparators(folder.filePath()));
+    }
+    if (!folder.isWritable()) {
+        return "нет прав на запись в папку " + Quoted(QDir::toNativeSeparators(folder.filePath()));
+    }
+    return "файл не удаётся создать";
+}
+
+} // namespace
+
+ECircuitFileError::ECircuitFileError(const std::string& message)
+    : std::runtime_error(message)
+{}
+
+std::string InputsProblem(const TCircuitInputs& inputs)
+{
+    for (std::string problem :
+         {EntryProblem("мощность трансформатора", PowerEntries, inputs.PowerText),
+          EntryProblem("первичное напряжение", VoltageClassEntries, inputs.VoltageClassText),
+          EntryProblem("схема соединения трансформатора", SchemeEntries, inputs.SchemeText)}) {
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    if (inputs.Sections.empty() || inputs.Sections.size() > SectionCount) {
+        return "участков линии должно быть от 1 до " + std::to_string(SectionCount) + ", а их " +
+               std::to_string(inputs.Sections.size());
+    }
+    for (std::size_t i = 0; i < inputs.Sections.size(); ++i) {
+        if (std::string problem = SectionProblem(static_cast<int>(i) + 1, inputs.Sections[i]);
+            !problem.empty()) {
+            return problem;
+        }
+    }
+    if (std::string problem = ArcResistanceProblem(inputs.ArcResistanceText); !problem.empty()) {
+        return problem;
+    }
+    return DeviceProblem(inputs.Device);
+}
+
+QByteArray CircuitFileText(const TCircuitFile& file)
+{
+    const TCircuitInputs& inputs = file.Inputs;
+    if (std::string problem = InputsProblem(inputs); !problem.empty()) {
+        throw ECircuitFileError("Схему нельзя сохранить: " + problem + ".");
+    }
+    QJsonArray sections;
+    for (const TSectionInputs& section : inputs.Sections) {
+        sections.append(QJsonObject{
+            {"kind", ToQString(section.KindText)},
+            {"material", ToQString(section.MaterialText)},
+            {"lengthM", ToQString(WithSeparator(section.LengthText, DecimalSeparator(), '.'))},
+            {"phaseCrossSection", ToQString(section.PhaseCrossSectionText)},
+            {"neutralCrossSection", ToQString(section.NeutralCrossSectionText)},
+        });
+    }
+    const QJsonObject device{
+        {"kind", ToQString(inputs.Device.KindText)},
+        {"rating", ToQString(inputs.Device.RatingText)},
+        {"safetyFactor", ToQString(inputs.Device.SafetyFactorText)},
+        {"releaseFactor", ToQString(inputs.Device.ReleaseFactorText)},
+        {"independentRelease", inputs.Device.IndependentReleaseUsed},
+    };
+    return OrderedObjectText({
+        {"format", QString::fromUtf8(CircuitFileFormat.data(), CircuitFileFormat.size())},
+        {"version", CircuitFileVersion},
+        {"transformer", QJsonObject{{"power", ToQString(inputs.PowerText)},
+                                    {"voltageClass", ToQString(inputs.VoltageClassText)},
+                                    {"scheme", ToQString(inputs.SchemeText)}}},
+        {"sections", sections},
+        {"arcResistanceMOhm", ToQString(inputs.ArcResistanceText)},
+        {"device", device},
+        {"results",
+         file.Results ? QJsonValue(ResultsObject(*file.Results)) : QJsonValue(QJsonValue::Null)},
+    });
+}
+
+TCircuitFile ParseCircuitFile(const QByteArray& text, const QString& fileName)
+{
+    if (text.size() > MaxCircuitFileBytes) {
+        throw ECircuitFileError(
+            OpenFailure(fileName, "файл слишком большой для схемы (больше " +
+                                      std::to_string(MaxCircuitFileBytes / 1024) + " КиБ)"));
+    }
+    if (text.trimmed().isEmpty()) {
+        throw ECircuitFileError(OpenFailure(fileName, "файл пуст"));
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        if (EndsEarly(text, error)) {
+            throw ECircuitFileError(OpenFailure(fileName, "файл обрезан (текст JSON не окончен)"));
+        }
+        throw ECircuitFileError(OpenFailure(fileName, "это не JSON (ошибка около байта " +
+                                                          std::to_string(error.offset) + ")"));
+    }
+    try {
+        return FileOf(document);
+    } catch (const TProblem& problem) {
+        throw ECircuitFileError(OpenFailure(fileName, problem.Text));
+    }
+}
+
+TCircuitFile ReadCircuitFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        throw ECircuitFileError(OpenFailure(path, "файла нет"));
+    }
+    if (info.isDir()) {
+        throw ECircuitFileError(OpenFailure(path, "это папка, а не файл"));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ECircuitFileError(OpenFailure(path, "файл не читается (нет прав на чтение?)"));
+    }
+    // One byte more than allowed tells a huge file from one of the largest allowed size.
+    const QByteArray text = file.read(MaxCircuitFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw ECircuitFileError(OpenFailure(path, "ошибка чтения файла"));
+    }
+    return ParseCircuitFile(text, path);
+}
+
+void WriteCircuitFile(const QString& path, const TCircuitFile& file)
+{
+    QByteArray text;
+    try {
+        text = CircuitFileText(file);
+    } catch (const ECircuitFileError&) {
+        throw ECircuitFileError(SaveFailure(path, InputsProblem(file.Inputs)));
+    }
+    QSaveFile saveFile(path);
+    if (!saveFile.open(QIODevice::WriteOnly)) {
+        throw ECircuitFileError(SaveFailure(path, SaveOpenProblem(path)));
+    }
+    if (saveFile.write(text) != text.size()) {
+        const bool full = saveFile.error() == QFileDevice::ResourceError;
+        saveFile.cancelWriting();
+        throw ECircuitFileError(
+            SaveFailure(path, full ? "на диске нет места" : "ошибка записи на диск"));
+    }
+    if (!saveFile.commit()) {
+        throw ECircuitFileError(
+            SaveFailure(path, saveFile.error() == QFileDevice::ResourceError
+                                  ? "на диске нет места"
+                                  : "старый файл не удаётся заменить (нет прав на запись?)"));
+    }
+}
+
+QString InstalledExamplesDirectory()
+{
+    const QDir examples(QCoreApplication::applicationDirPath() + "/" +
+                        QStringLiteral(VILTAR_EXAMPLES_FROM_PROGRAM));
+    return examples.exists() ? examples.absolutePath() : QString();
+}
+
+} // namespace viltar

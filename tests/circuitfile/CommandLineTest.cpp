@@ -1,0 +1,206 @@
+// The real executable's command line, run without any display.
+
+#include "CommandLine.h"
+#include "CircuitFile.h"
+#include "CircuitFileTestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace viltar {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct TRun
+{
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+TRun Viltar(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(display);
+    }
+    environment.insert("LC_ALL", "ru_RU.UTF-8");
+    process.setProcessEnvironment(environment);
+    process.start(VILTAR_EXECUTABLE, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+QString Example(const char* name)
+{
+    return QDir(VILTAR_EXAMPLES_DIR).filePath(QString::fromUtf8(name));
+}
+
+const char* const BreakerExample = "400кВА-Y-Yн-два-кабеля-автомат.viltar";
+const char* const FuseExample = "250кВА-бумажный-кабель-предохранитель.viltar";
+
+class CommandLine : public CommaSeparatorTest
+{
+protected:
+    void SetUp() override
+    {
+        CommaSeparatorTest::SetUp();
+        ASSERT_TRUE(folder_.isValid());
+        // The line of the known circuit behind a 2500 A fuse: 1684,5 A cannot melt it.
+        TCircuitInputs inputs = KnownInputs();
+        inputs.Device = {"Предохранитель", "2500", "1.20", "", false};
+        WriteCircuitFile(notDisconnecting_, {inputs, std::nullopt});
+    }
+
+    QTemporaryDir folder_;
+    const QString notDisconnecting_ = folder_.filePath("не отключит.viltar");
+    const QString notJson_ = folder_.filePath("испорчен.viltar");
+};
+
+TEST_F(CommandLine, CalcPrintsTheCurrentsAndTheVerdictAsTheWindowsShowThem)
+{
+    const TRun run = Viltar({"--calc", Example(BreakerExample), Example(FuseExample)});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out,
+              Example(BreakerExample).toStdString() +
+                  "\n"
+                  "Участок 1: 1580,9 A;\n"
+                  "Участок 2: 951,7 A;\n"
+                  "Ток короткого замыкания = 951,7 \u0410\n"
+                  "Аппарат защиты отключит сеть при коротком замыкании (951,7 A > 346,5 A)\n"
+                  "\n" +
+                  Example(FuseExample).toStdString() +
+                  "\n"
+                  "Участок 1: 738,2 A;\n"
+                  "Ток короткого замыкания = 738,2 \u0410\n"
+                  "Аппарат защиты отключит сеть при коротком замыкании (738,2 A > 160,0 A)\n");
+}
+
+TEST_F(CommandLine, ExitStatusIsOneWhenADeviceDoesNotDisconnectAndTwoOnAnyError)
+{
+    TRun run = Viltar({"--calc", Example(BreakerExample), notDisconnecting_});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_THAT(run.Out, HasSubstr("Аппарат защиты не отключит сеть при коротком замыкании "
+                                   "(1684,5 A < 3000,0 A)\n"));
+
+    {
+        QFile file(notJson_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("не JSON");
+    }
+    // The other files are still calculated.
+    run = Viltar({"--calc", notJson_, notDisconnecting_, Example(FuseExample)});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "viltar: Не удалось открыть «" + notJson_.toStdString() +
+                           "»: это не JSON (ошибка около байта 1).\n");
+    EXPECT_THAT(run.Out, HasSubstr(notDisconnecting_.toStdString() + "\n"));
+    EXPECT_THAT(run.Out, HasSubstr(Example(FuseExample).toStdString() + "\n"));
+    EXPECT_THAT(run.Out, ::testing::Not(HasSubstr(notJson_.toStdString())));
+}
+
+TEST_F(CommandLine, JsonGivesEveryFileWithItsCurrentsOrItsError)
+{
+    const QString missing = folder_.filePath("нет.viltar");
+    const TRun run =
+        Viltar({"--calc", "--json", Example(BreakerExample), notDisconnecting_, missing});
+    EXPECT_EQ(run.ExitCode, 2);
+    const QJsonArray files = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).array();
+    ASSERT_EQ(files.size(), 3);
+    const QJsonObject breaker = files[0].toObject();
+    EXPECT_EQ(breaker["file"].toString(), Example(BreakerExample));
+    EXPECT_TRUE(breaker["disconnects"].toBool());
+    const QJsonArray currents = breaker["sectionEndCurrents"].toArray();
+    ASSERT_EQ(currents.size(), 2);
+    EXPECT_EQ(currents[1].toObject()["section"].toInt(), 2);
+    EXPECT_EQ(currents[1].toObject()["text"].toString(), "Участок 2: 951,7 A;");
+    EXPECT_NEAR(currents[1].toObject()["currentA"].toDouble(), 951.7, 0.05);
+    EXPECT_EQ(breaker["currentLine"].toString(), "Ток короткого замыкания = 951,7 \u0410");
+    EXPECT_FALSE(files[1].toObject()["disconnects"].toBool());
+    EXPECT_EQ(files[2].toObject()["error"].toString().toStdString(),
+              "Не удалось открыть «" + missing.toStdString() + "»: файла нет.");
+}
+
+struct TArgumentCase
+{
+    const char* Name;
+    QStringList Arguments;
+    int ExitCode;
+    const char* Out;
+    const char* Err;
+};
+
+class CommandLineArguments : public ::testing::TestWithParam<TArgumentCase>
+{
+};
+
+TEST_P(CommandLineArguments, ExitWithTheirStatusAndMessage)
+{
+    const TRun run = Viltar(GetParam().Arguments);
+    EXPECT_EQ(run.ExitCode, GetParam().ExitCode);
+    EXPECT_THAT(run.Out, HasSubstr(GetParam().Out));
+    EXPECT_THAT(run.Err, HasSubstr(GetParam().Err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineArguments,
+    ::testing::Values(
+        TArgumentCase{"help", {"--help"}, 0, "--calc", ""},
+        TArgumentCase{"version", {"--version"}, 0, "ВИЛТАР 1.0\n", ""},
+        TArgumentCase{"unknown", {"--frobnicate"}, 2, "", "неизвестный параметр «--frobnicate»"},
+        TArgumentCase{"no files", {"--calc"}, 2, "", "после --calc нужны файлы схем"},
+        TArgumentCase{"json alone", {"--json"}, 2, "", "--json действует только вместе с --calc"},
+        TArgumentCase{"report",
+                      {"--report", "x.viltar", "--output", "x.pdf"},
+                      2,
+                      "",
+                      "(--report, --output) пока не поддерживается"}),
+    [](const ::testing::TestParamInfo<TArgumentCase>& param) {
+        std::string name = param.param.Name;
+        for (char& c : name) {
+            c = c == ' ' ? '_' : c;
+        }
+        return name;
+    });
+
+TEST(GuiStart, TakesAtMostOneCircuitFileAndRefusesOptions)
+{
+    EXPECT_EQ(GuiStartOf({"viltar"}).CircuitFilePath, "");
+    EXPECT_FALSE(GuiStartOf({"viltar"}).ExitStatus.has_value());
+    const TGuiStart one = GuiStartOf({"viltar", "фидер 3.viltar"});
+    EXPECT_EQ(one.CircuitFilePath, "фидер 3.viltar");
+    EXPECT_FALSE(one.ExitStatus.has_value());
+    EXPECT_EQ(GuiStartOf({"viltar", "a.viltar", "b.viltar"}).ExitStatus, ExitError);
+    EXPECT_EQ(GuiStartOf({"viltar", "-x"}).ExitStatus, ExitError);
+    // Whether a run needs a window at all.
+    const auto commandLineRun = [](std::vector<const char*> arguments) {
+        return IsCommandLineRun(static_cast<int>(arguments.size()),
+                                const_cast<char**>(arguments.data()));
+    };
+    EXPECT_TRUE(commandLineRun({"viltar", "--calc", "a.viltar"}));
+    EXPECT_TRUE(commandLineRun({"viltar", "-h"}));
+    EXPECT_FALSE(commandLineRun({"viltar"}));
+    EXPECT_FALSE(commandLineRun({"viltar", "a.viltar"}));
+    EXPECT_FALSE(commandLineRun({"viltar", "-platform", "offscreen", "a.viltar"}));
+}
+
+} // namespace
+} // namespace viltar
