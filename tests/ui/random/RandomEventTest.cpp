@@ -518,18 +518,11 @@ std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
         const std::string where = "section " + std::to_string(k) + ": ";
         const int kind = PositionOf(ConductorKindEntries, section.KindText);
         if (kind < 0 || section.KindCodeText != IntegerText(kind + 1)) {
-            return where +
-                   "kind "
-                   " + section.KindText + "
-                   " with code " +
-                   section.KindCodeText;
+            return where + "kind \"" + section.KindText + "\" with code " + section.KindCodeText;
         }
         const int material = PositionOf(TwoMaterialEntries, section.MaterialText);
         if (material < 0 || section.MaterialCodeText != IntegerText(material + 1)) {
-            return where +
-                   "material "
-                   " + section.MaterialText + "
-                   " with code " +
+            return where + "material \"" + section.MaterialText + "\" with code " +
                    section.MaterialCodeText;
         }
         const auto entries = CrossSectionEntries(kind + 1);
@@ -542,11 +535,7 @@ std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
                 ResistancePerKm(kind + 1, material + 1, PositionOf(entries, *size));
             if (!ohmPerKm || !(lengthKm > 0.0) ||
                 *resistance != FormatGeneral(lengthKm * *ohmPerKm)) {
-                return where +
-                       "size "
-                       " + *size + "
-                       " with resistance " +
-                       *resistance;
+                return where + "size \"" + *size + "\" with resistance " + *resistance;
             }
         }
     }
@@ -559,11 +548,9 @@ std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
         if (PositionOf(DeviceKindEntries, device.KindText) < 0 ||
             ParseNumber(device.RatedCurrentText) <= 0.0 ||
             device.OperatingCurrentText != FormatGeneral(product)) {
-            return "device "
-                   " + device.KindText + "
-                   " " +
-                   device.RatedCurrentText + " A × " + device.SafetyFactorText + " × " +
-                   device.ReleaseFactorText + " gave " + device.OperatingCurrentText + " A";
+            return "device \"" + device.KindText + "\" " + device.RatedCurrentText + " A × " +
+                   device.SafetyFactorText + " × " + device.ReleaseFactorText + " gave " +
+                   device.OperatingCurrentText + " A";
         }
     }
     const bool marked =
