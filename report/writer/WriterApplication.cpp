@@ -660,9 +660,6 @@ private:
     {
         if (member == TextFrameId) {
             RequireGet(flags, arguments);
-            if (!uno::Reference<css::text::XTextRange>(shape_, uno::UNO_QUERY).is()) {
-                Fail("фигура не содержит текста");
-            }
             return Variant::FromDispatch(std::make_shared<TextFrame>(session_, shape_));
         }
         if (member != NameId) {
