@@ -320,6 +320,16 @@ std::string ReleaseCharacteristic(double releaseFactor)
     return {};
 }
 
+// Busbar sizes are listed with the letter "х"; a size is written "60×8".
+std::string CrossSectionText(std::string text)
+{
+    static constexpr std::string_view Letter = "х";
+    for (auto at = text.find(Letter); at != std::string::npos; at = text.find(Letter, at)) {
+        text.replace(at, Letter.size(), "×");
+    }
+    return text;
+}
+
 // A busbar is given by its width and thickness in mm, a conductor by its area in mm².
 std::string CrossSectionUnit(const TLineSection& section)
 {
@@ -358,6 +368,12 @@ std::vector<TReportFill> InputDataFills(const TCircuitData& circuit, int section
     // The section table's lengths and units of sections 2..5, blank out of the report.
     for (int k = 2; k <= SectionCount; ++k) {
         list.Add(Placeholder("lv", k), k <= sectionCount ? circuit.Section(k).LengthText : "");
+    }
+    for (int k = 1; k <= SectionCount; ++k) {
+        const TLineSection& section = circuit.Section(k);
+        const bool in = k <= sectionCount;
+        list.Add(Placeholder("sv", k), in ? CrossSectionText(section.PhaseCrossSectionText) : "");
+        list.Add(Placeholder("sv", k), in ? CrossSectionText(section.NeutralCrossSectionText) : "");
     }
     for (int k = 1; k <= SectionCount; ++k) {
         list.Add(Placeholder("mmv"), k <= sectionCount ? CrossSectionUnit(circuit.Section(k)) : "",
@@ -509,6 +525,11 @@ const std::vector<TFillBlock>& ReportFillBlocks()
           {"##lv3&", 1},
           {"##lv4&", 1},
           {"##lv5&", 1},
+          {"##sv1&", 2},
+          {"##sv2&", 2},
+          {"##sv3&", 2},
+          {"##sv4&", 2},
+          {"##sv5&", 2},
           {"##mmv&", 10}},
          InputDataFills},
         {"Токи короткого замыкания в конце участков",

@@ -766,6 +766,8 @@ TEST_F(ReportPlanTest, TheTablesVisibleLengthsAndUnitsFollowTheSections)
     const std::vector<TReportFill> extra = ExtraFills(SampleCircuit(4), 4);
     EXPECT_THAT(ValuesOf(extra, "##lv2&"), ElementsAre("37,5"));
     EXPECT_THAT(ValuesOf(extra, "##lv5&"), ElementsAre(""));
+    EXPECT_THAT(ValuesOf(extra, "##sv4&"), ElementsAre("60×8", "40×4"));
+    EXPECT_THAT(ValuesOf(extra, "##sv5&"), ElementsAre("", ""));
     // Section 4 is a busbar, given in mm.
     EXPECT_EQ(
         ValuesOf(extra, "##mmv&"),

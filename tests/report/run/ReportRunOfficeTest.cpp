@@ -187,14 +187,14 @@ TEST_P(ReportRunFilledReportTest, HoldsEveryValueAndTheLabelledDiagramAndLeavesT
     const std::string word = ConductorWords[n - 1];
     const std::string hiddenLength = n > 1 ? " " + last.LengthText : "";
     const std::string hiddenUnit = n > 1 ? "мм2" : "";
-    const std::string row = "Участок " + std::to_string(n) + "\n" + last.LengthText + hiddenLength +
-                            "\n" + word + " " + last.PhaseCrossSectionText + " мм²" + hiddenUnit +
-                            "\n" + last.PhaseResistanceText + "\n" + word + " " +
-                            last.NeutralCrossSectionText + " мм²" + hiddenUnit + "\n" +
-                            last.NeutralResistanceText + "\n" +
-                            FormatGeneral(ParseNumber(last.PhaseResistanceText) +
-                                          ParseNumber(last.NeutralResistanceText)) +
-                            "\n";
+    const std::string row =
+        "Участок " + std::to_string(n) + "\n" + last.LengthText + hiddenLength + "\n" + word + " " +
+        last.PhaseCrossSectionText + " мм²" + last.PhaseCrossSectionText + hiddenUnit + "\n" +
+        last.PhaseResistanceText + "\n" + word + " " + last.NeutralCrossSectionText + " мм²" +
+        last.NeutralCrossSectionText + hiddenUnit + "\n" + last.NeutralResistanceText + "\n" +
+        FormatGeneral(ParseNumber(last.PhaseResistanceText) +
+                      ParseNumber(last.NeutralResistanceText)) +
+        "\n";
     EXPECT_THAT(text, HasSubstr(row));
 
     std::vector<std::string> phase;
@@ -236,6 +236,11 @@ TEST_P(ReportRunFilledReportTest, HoldsEveryValueAndTheLabelledDiagramAndLeavesT
     EXPECT_THAT(reading, Not(HasSubstr("##")));
     EXPECT_THAT(reading, Not(HasSubstr("---")));
     EXPECT_THAT(reading, Not(HasSubstr("мм2")));
+    // Busbar sizes (section 4) are written with the multiplication sign.
+    if (n >= 4) {
+        EXPECT_THAT(reading, HasSubstr("Медная шина 60×8 мм"));
+        EXPECT_THAT(reading, Not(HasSubstr("60х8")));
+    }
     EXPECT_THAT(reading, HasSubstr(circuit.Result.VerdictLine + "."));
     EXPECT_THAT(reading, HasSubstr("= " + circuit.Result.EndCurrentText + " / " +
                                    FormatGeneral(circuit.Result.OperatingCurrentA) + " ≈ "));

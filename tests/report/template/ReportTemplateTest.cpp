@@ -356,18 +356,24 @@ TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
         std::transform(row.begin(), row.end(), row.begin(), Trimmed);
         const std::string z = value("z" + std::to_string(k));
         const std::string length = k == 1 ? s.Length : std::string(s.Length) + " " + s.Length;
-        const std::string unit = std::string(k == 4 ? " мм" : " мм²") + (k == 1 ? "" : "мм2");
+        // The visible size and unit, then the hidden size (and unit "мм2").
+        const auto conductor = [&](const std::string& size) {
+            std::string shown = size;
+            if (const auto x = shown.find("х"); x != std::string::npos) {
+                shown.replace(x, std::string("х").size(), "×");
+            }
+            return std::string(s.Words) + " " + shown + (k == 4 ? " мм" : " мм²") + size +
+                   (k == 1 ? "" : "мм2");
+        };
         const std::vector<std::string> expected =
-            k <= n
-                ? std::vector<std::string>{"Участок " + std::to_string(k),
-                                           length,
-                                           std::string(s.Words) + " " + s.PhaseCrossSection + unit,
-                                           s.PhaseResistance,
-                                           std::string(s.Words) + " " + s.NeutralCrossSection +
-                                               unit,
-                                           s.NeutralResistance,
-                                           z}
-                : std::vector<std::string>{"", "---", "", "", "", "", ""};
+            k <= n ? std::vector<std::string>{"Участок " + std::to_string(k),
+                                              length,
+                                              conductor(s.PhaseCrossSection),
+                                              s.PhaseResistance,
+                                              conductor(s.NeutralCrossSection),
+                                              s.NeutralResistance,
+                                              z}
+                   : std::vector<std::string>{"", "---", "", "", "", "", ""};
         EXPECT_EQ(row, expected) << "section " << k;
         if (k <= n) {
             phaseSum += (k > 1 ? "+" : "") + std::string(s.PhaseResistance);
