@@ -344,6 +344,21 @@ TEST_F(ReportRunTest, DrawsTheTwoSectionDiagramAfterTheCommonFillsWithCoordinate
                             "line 304 30 304 66", "line 284 66 304 66"));
 }
 
+TEST_F(ReportRunTest, LabelsTheDiagramAfterTheExtraFillsAndBeforeShowing)
+{
+    const std::vector<std::string> operations = Run(CalculatedCircuit(1));
+    ASSERT_GE(operations.size(), 6U);
+    EXPECT_THAT(std::vector<std::string>(operations.end() - 6, operations.end()),
+                ElementsAre("label 79 69 40 20 Т\n400 кВ·А", "label 122 17 72 10 QF 100 А",
+                            "label 119 69 78 30 Участок 1, 120 м\nкабель Al\n95/50 мм²",
+                            "label 194 17 26 10 К(1)", "visible -1", "finish"));
+    // The extra fills come after the last of the fixed stream, which ends the bar at 100.
+    const auto lastProgress = std::find(operations.begin(), operations.end(), "progress 100");
+    ASSERT_NE(lastProgress, operations.end());
+    EXPECT_EQ(*(lastProgress + 2), "find ##trv&");
+    EXPECT_EQ(*(lastProgress + 3), "replace 6–10");
+}
+
 TEST_F(ReportRunTest, WithoutAnOfficeClosesTheProgressAndSaysWhatIsMissing)
 {
     struct TCase
