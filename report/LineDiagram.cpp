@@ -106,17 +106,9 @@ std::string MaterialSymbol(const TLineSection& section)
             break;
         }
     } catch (const EConvertError&) {
+        // Likewise without its material.
     }
     return {};
-}
-
-// Busbar sizes are listed as "60х8"; a drawing writes them "60×8".
-std::string CrossSection(std::string text)
-{
-    for (auto at = text.find("х"); at != std::string::npos; at = text.find("х", at)) {
-        text.replace(at, std::string("х").size(), "×");
-    }
-    return text;
 }
 
 std::string Joined(const std::string& first, const std::string& second)
@@ -142,6 +134,7 @@ std::vector<TDiagramLabel> LineDiagramLabels(const TCircuitData& circuit, int se
     try {
         rating = FormatGeneral(ParseNumber(device.RatedCurrentText)) + " А";
     } catch (const EConvertError&) {
+        // The report stops on this text before the diagram is labelled.
     }
     labels.push_back({FirstSectionX + LabelGap, BoxTopY - LabelLineHeight - LabelGap,
                       SectionLength - 2 * LabelGap, LabelLineHeight,
@@ -150,10 +143,9 @@ std::vector<TDiagramLabel> LineDiagramLabels(const TCircuitData& circuit, int se
     for (int k = 1; k <= sectionCount; ++k) {
         const TLineSection& section = circuit.Section(k);
         const double x = FirstSectionX + SectionPitch * (k - 1);
-        std::string crossSections = CrossSection(section.PhaseCrossSectionText) + "/" +
-                                    CrossSection(section.NeutralCrossSectionText);
-        // A busbar is given by its width and thickness.
-        crossSections += ShortKind(section) == "шина" ? " мм" : " мм²";
+        const std::string crossSections = CrossSectionText(section.PhaseCrossSectionText) + "/" +
+                                          CrossSectionText(section.NeutralCrossSectionText) + " " +
+                                          CrossSectionUnit(section);
         const std::string text =
             "Участок " + std::to_string(k) + ", " + Joined(section.LengthText, "м") + "\n" +
             Joined(ShortKind(section), MaterialSymbol(section)) + "\n" + crossSections;

@@ -244,6 +244,20 @@ std::vector<TReportFill> SectionReportFills(const TCircuitData& circuit, int sec
     return fills;
 }
 
+std::string CrossSectionText(std::string listText)
+{
+    static constexpr std::string_view Letter = "х";
+    for (auto at = listText.find(Letter); at != std::string::npos; at = listText.find(Letter, at)) {
+        listText.replace(at, Letter.size(), "×");
+    }
+    return listText;
+}
+
+std::string CrossSectionUnit(const TLineSection& section)
+{
+    return section.KindCodeText == IntegerText(Busbar) ? "мм" : "мм²";
+}
+
 TReportDeviceKind ReportDeviceKind(const TProtectiveDevice& device)
 {
     if (device.KindText == DeviceKindEntries[0]) {
@@ -318,22 +332,6 @@ std::string ReleaseCharacteristic(double releaseFactor)
         }
     }
     return {};
-}
-
-// Busbar sizes are listed with the letter "х"; a size is written "60×8".
-std::string CrossSectionText(std::string text)
-{
-    static constexpr std::string_view Letter = "х";
-    for (auto at = text.find(Letter); at != std::string::npos; at = text.find(Letter, at)) {
-        text.replace(at, Letter.size(), "×");
-    }
-    return text;
-}
-
-// A busbar is given by its width and thickness in mm, a conductor by its area in mm².
-std::string CrossSectionUnit(const TLineSection& section)
-{
-    return section.KindCodeText == IntegerText(Busbar) ? "мм" : "мм²";
 }
 
 std::vector<TReportFill> InputDataFills(const TCircuitData& circuit, int sectionCount)

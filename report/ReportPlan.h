@@ -73,6 +73,12 @@ enum class TReportDeviceKind
 };
 TReportDeviceKind ReportDeviceKind(const TProtectiveDevice& device);
 
+// A cross-section as printed: busbar sizes are listed with the letter "х" and written "60×8".
+std::string CrossSectionText(std::string listText);
+// The unit of a section's cross-sections: a busbar is given by its width and thickness in mm,
+// a conductor by its area in mm².
+std::string CrossSectionUnit(const TLineSection& section);
+
 // A value with every "##" broken by an invisible word joiner, so that no text written into
 // the document can be found as a placeholder by a later fill.
 std::string WithoutPlaceholderStart(std::string value);
