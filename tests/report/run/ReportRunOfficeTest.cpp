@@ -108,6 +108,9 @@ class ReportRunFilledReportTest : public ReportRunOfficeTest,
 const std::filesystem::path ArtifactDirectory = VILTAR_REPORT_ARTIFACT_DIRECTORY;
 constexpr double PageWidthPt = 595.28;
 constexpr double PageHeightPt = 841.89;
+// The template's margins: 2 cm on the left, 1,5 cm on the right.
+constexpr double TextLeftPt = 56.69;
+constexpr double TextRightPt = PageWidthPt - 42.52;
 
 // Runs a program of poppler-utils with its arguments, bounded in time; false when it failed.
 bool RunTool(std::vector<std::string> arguments)
@@ -287,9 +290,12 @@ TEST_P(ReportRunFilledReportTest, HoldsEveryValueAndTheLabelledDiagramAndLeavesT
         EXPECT_NEAR(lines[i].EndYPt, originY + expected[i].EndY, 0.1);
         EXPECT_TRUE(lines[i].AnchoredToPage);
         EXPECT_EQ(lines[i].AnchorPageNo, 1);
+        // Within the text's width: five sections fit the page with its margins.
+        EXPECT_GE(std::min(lines[i].BeginXPt, lines[i].EndXPt), TextLeftPt);
+        EXPECT_LE(std::max(lines[i].BeginXPt, lines[i].EndXPt), TextRightPt);
     }
 
-    // Each label where the plan put it, within the page's margins of 1 cm.
+    // Each label where the plan put it, within the text's width and below the top margin.
     std::vector<DocumentShape> boxes;
     std::copy_if(shapes.begin(), shapes.end(), std::back_inserter(boxes),
                  [](const DocumentShape& s) { return s.Type == "com.sun.star.drawing.TextShape"; });
@@ -303,8 +309,8 @@ TEST_P(ReportRunFilledReportTest, HoldsEveryValueAndTheLabelledDiagramAndLeavesT
         EXPECT_NEAR(boxes[i].TopPt, originY + labels[i].Top, 0.1);
         EXPECT_NEAR(boxes[i].WidthPt, labels[i].Width, 0.1);
         EXPECT_NEAR(boxes[i].HeightPt, labels[i].Height, 0.1);
-        EXPECT_GE(boxes[i].LeftPt, MarginPt);
-        EXPECT_LE(boxes[i].LeftPt + boxes[i].WidthPt, PageWidthPt - MarginPt);
+        EXPECT_GE(boxes[i].LeftPt, TextLeftPt);
+        EXPECT_LE(boxes[i].LeftPt + boxes[i].WidthPt, TextRightPt);
         EXPECT_GE(boxes[i].TopPt, MarginPt);
         EXPECT_LE(boxes[i].TopPt + boxes[i].HeightPt, PageHeightPt / 2);
     }
