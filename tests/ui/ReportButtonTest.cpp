@@ -2,6 +2,7 @@
 
 #include "Automation.h"
 #include "RecordingWordApplication.h"
+#include "StandInTemplate.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit9.h"
@@ -17,7 +18,7 @@
 namespace viltar::test {
 namespace {
 
-const std::string TemplatePath = "/opt/viltar/Отчёт.doc";
+const std::string TemplatePath = support::StandInTemplatePath();
 const std::string OfficePath = "/opt/office/soffice";
 
 // "Отчёт в Word" from the summary page, with the word processor replaced by the recording

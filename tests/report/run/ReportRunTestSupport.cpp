@@ -131,6 +131,11 @@ void TRecordingReportWindow::AdvanceProgress(int by)
     }
 }
 
+void TRecordingReportWindow::ShowProgressStatus(const std::string& text)
+{
+    statuses_.push_back(text);
+}
+
 void TRecordingReportWindow::FinishProgress()
 {
     shown_ = false;

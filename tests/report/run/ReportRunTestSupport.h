@@ -33,6 +33,7 @@ public:
 
     void StartProgress() override;
     void AdvanceProgress(int by) override;
+    void ShowProgressStatus(const std::string& text) override;
     void FinishProgress() override;
     void ShowReportMessage(const std::string& text) override;
 
@@ -41,6 +42,8 @@ public:
     const std::vector<TEvent>& Events() const { return events_; }
     std::vector<std::string> EventNames() const;
     std::vector<std::string> Messages() const;
+    // The status lines, in order; not among the events.
+    const std::vector<std::string>& Statuses() const { return statuses_; }
     // Called after the bar has moved, with its new position.
     std::function<void(int position)> OnAdvance;
 
@@ -51,6 +54,7 @@ private:
     int position_ = 0;
     bool shown_ = false;
     std::vector<TEvent> events_;
+    std::vector<std::string> statuses_;
 };
 
 } // namespace viltar::testing

@@ -138,7 +138,7 @@ OfficeFixture::OfficeFixture(Settings settings)
         options_.PipeName = pipeName_;
     }
     options_.Headless = true;
-    options_.ConnectTimeout = settings_.ConnectTimeout;
+    options_.Deadlines.Start = settings_.ConnectTimeout;
     try {
         std::filesystem::create_directories(files_);
         std::filesystem::create_directories(officeTemp);

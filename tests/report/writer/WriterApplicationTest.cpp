@@ -466,7 +466,7 @@ TEST(WriterApplicationOfficeTest, GivesUpOnAnOfficeThatDoesNotAnswer)
         SCOPED_TRACE(executable.string());
         writer::WriterOptions options = office.ServerOptions();
         options.OfficeExecutable = executable.string();
-        options.ConnectTimeout = std::chrono::milliseconds(1500);
+        options.Deadlines.Start = std::chrono::milliseconds(1500);
         writer::RegisterWordApplication(options);
         EXPECT_THROW(office.CreateWordApplication(), EAutomationError);
         // What it started is gone again.
