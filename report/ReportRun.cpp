@@ -83,8 +83,10 @@ std::optional<std::string> TemplateFault(const std::string& templatePath)
                "» должен лежать рядом с программой.";
     }
     if (!std::filesystem::is_regular_file(status)) {
-        return "Шаблон отчёта " + templatePath + " не является файлом. На его месте должен лежать "
-               "файл «" + fileName + "».";
+        return "Шаблон отчёта " + templatePath +
+               " не является файлом. На его месте должен лежать "
+               "файл «" +
+               fileName + "».";
     }
     if (std::filesystem::file_size(templatePath, error) == 0 || error) {
         return "Шаблон отчёта пуст: " + templatePath + ". Восстановите файл «" + fileName +
@@ -274,11 +276,11 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
     if (!WordSetVisible(true)) {
         // Whatever was shown stays the user's: the office is only let go.
         const std::string reason = Reason();
-        const std::string message =
-            OfficeWasLost() ? OfficeLostMessage("при показе отчёта")
-                            : "Не удалось показать отчёт" +
-                                  (reason.empty() ? "" : " (" + reason + ")") +
-                                  ". Повторите формирование отчёта.";
+        const std::string message = OfficeWasLost()
+                                        ? OfficeLostMessage("при показе отчёта")
+                                        : "Не удалось показать отчёт" +
+                                              (reason.empty() ? "" : " (" + reason + ")") +
+                                              ". Повторите формирование отчёта.";
         window.FinishProgress();
         WordRelease();
         window.ShowReportMessage(message);

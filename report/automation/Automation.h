@@ -51,7 +51,9 @@ public:
         : std::runtime_error(message)
         , fault_(fault)
     {}
-    explicit EAutomationError(const char* message) : EAutomationError(std::string(message)) {}
+    explicit EAutomationError(const char* message)
+        : EAutomationError(std::string(message))
+    {}
 
     TAutomationFault Fault() const noexcept { return fault_; }
 

@@ -80,9 +80,9 @@ void RemoveStalePipeFile(const std::string& path)
     if (probe < 0) {
         return;
     }
-    const bool refused = connect(probe, reinterpret_cast<const sockaddr*>(&address),
-                                 sizeof(address)) != 0 &&
-                         errno == ECONNREFUSED;
+    const bool refused =
+        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
+        errno == ECONNREFUSED;
     close(probe);
     if (refused) {
         unlink(path.c_str());

@@ -186,9 +186,8 @@ std::shared_ptr<OfficeLink> TryToConnect(
         std::erase_if(registry.links,
                       [](const std::weak_ptr<OfficeLink>& link) { return link.expired(); });
         for (const std::weak_ptr<OfficeLink>& weak : registry.links) {
-            if (const std::shared_ptr<OfficeLink> link = weak.lock(); link && !link->IsCut() &&
-                                                                       link->OfficeContext().get() ==
-                                                                           officeContext.get()) {
+            if (const std::shared_ptr<OfficeLink> link = weak.lock();
+                link && !link->IsCut() && link->OfficeContext().get() == officeContext.get()) {
                 // The proxy came through that link's bridge: ours is not needed.
                 officeContext.clear();
                 DisposeQuietly(bridge);

@@ -65,11 +65,11 @@ void CloseQuietly(const css::uno::Reference<css::connection::XConnection>& conne
 // process failed). Each new connection is handed to connected before the handshake over it,
 // so that a watchdog can close it when the office does not answer. A pipe that is not a socket
 // of this user is never connected to. EAutomationError when no connection was made.
-std::shared_ptr<OfficeLink> ConnectToOffice(
-    const std::string& pipeName, std::chrono::steady_clock::time_point deadline,
-    const std::function<std::string()>& giveUp,
-    const std::function<void(const css::uno::Reference<css::connection::XConnection>&)>&
-        connected = {});
+std::shared_ptr<OfficeLink>
+ConnectToOffice(const std::string& pipeName, std::chrono::steady_clock::time_point deadline,
+                const std::function<std::string()>& giveUp,
+                const std::function<void(const css::uno::Reference<css::connection::XConnection>&)>&
+                    connected = {});
 
 // The file of a named office pipe of this user, in the system's temporary folder.
 std::string OfficePipePath(const std::string& pipeName);

@@ -27,14 +27,14 @@
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
-#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
-#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/SectionFileLink.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
@@ -78,7 +78,8 @@ constexpr double MaxCoordinatePt = 100000.0;
 std::string SecondsText(std::chrono::milliseconds duration)
 {
     const auto tenths = (duration.count() + 50) / 100;
-    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "," + std::to_string(tenths % 10) : "");
+    return std::to_string(tenths / 10) +
+           (tenths % 10 != 0 ? "," + std::to_string(tenths % 10) : "");
 }
 
 // Every question the office would ask while loading (update links? which filter? repair?) is
@@ -87,8 +88,7 @@ class RefusingInteractionHandler final
     : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
 {
 public:
-    void SAL_CALL
-    handle(const uno::Reference<css::task::XInteractionRequest>& request) override
+    void SAL_CALL handle(const uno::Reference<css::task::XInteractionRequest>& request) override
     {
         const uno::Sequence<uno::Reference<css::task::XInteractionContinuation>> continuations =
             request->getContinuations();
@@ -114,7 +114,9 @@ public:
 void RequireWritableProfile(const std::string& profileDirectory)
 {
     namespace fs = std::filesystem;
-    const auto writable = [](const fs::path& path) { return access(path.c_str(), W_OK | X_OK) == 0; };
+    const auto writable = [](const fs::path& path) {
+        return access(path.c_str(), W_OK | X_OK) == 0;
+    };
     fs::path profile = profileDirectory;
     if (profile.empty()) {
         const char* home = std::getenv("HOME");
@@ -126,8 +128,9 @@ void RequireWritableProfile(const std::string& profileDirectory)
             Fail(std::string("домашняя папка ") + home + " не существует");
         }
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        profile = (config != nullptr && *config == '/') ? fs::path(config) / "libreoffice"
-                                                        : fs::path(home) / ".config" / "libreoffice";
+        profile = (config != nullptr && *config == '/')
+                      ? fs::path(config) / "libreoffice"
+                      : fs::path(home) / ".config" / "libreoffice";
     }
     // The nearest part of the path that exists must be writable, so the rest can be made.
     fs::path existing = profile;
@@ -517,9 +520,8 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         Property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
         Property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
         Property("AsTemplate", uno::Any(true)),
-        Property("InteractionHandler",
-                 uno::Any(uno::Reference<css::task::XInteractionHandler>(
-                     new RefusingInteractionHandler))),
+        Property("InteractionHandler", uno::Any(uno::Reference<css::task::XInteractionHandler>(
+                                           new RefusingInteractionHandler))),
     };
     uno::Reference<css::lang::XComponent> component;
     try {
@@ -535,7 +537,8 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
              MessageOf(error) + ")");
     }
     if (!component.is()) {
-        Fail("файл «" + pathUtf8 + "» повреждён или в неизвестном формате: LibreOffice не открыл его");
+        Fail("файл «" + pathUtf8 +
+             "» повреждён или в неизвестном формате: LibreOffice не открыл его");
     }
     try {
         const uno::Reference<css::text::XTextDocument> model(component, uno::UNO_QUERY);
@@ -559,8 +562,7 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         auto document = std::make_shared<DocumentState>();
         document->Model = model;
         document->Body = model->getText();
-        document->StartCursor =
-            document->Body->createTextCursorByRange(document->Body->getStart());
+        document->StartCursor = document->Body->createTextCursorByRange(document->Body->getStart());
         document->Selection = document->StartCursor.get();
         document->CollapsedAtBodyStart = true;
         // No view or layout updates while the hidden document is filled; showing unlocks.
@@ -833,7 +835,7 @@ public:
             throw;
         } catch (const css::lang::DisposedException&) {
             session_->RethrowIfLost();
-            session_->MarkLost("связь с LibreOffice потеряна: офис завершился или закрыл связь",
+            session_->MarkLost("LibreOffice завершился или закрыл соединение",
                                automation::TAutomationFault::Disconnected);
             session_->RethrowIfLost();
             throw;

@@ -328,9 +328,10 @@ TEST_F(ReportRunTest, WithoutAnOfficeClosesTheProgressAndSaysWhatIsMissing)
 TEST_F(ReportRunTest, ATemplateThatDoesNotOpenLetsTheOfficeGoAndSaysWhy)
 {
     word.FailMember("Open", Failure::AutomationError);
-    EXPECT_THAT(Run(CalculatedCircuit(3)),
-                ElementsAre("start", "visible 0", "open " + Places.TemplatePath, "finish", "quit",
-                            "message Не удалось открыть шаблон отчёта: Word отклонил вызов «Open»."));
+    EXPECT_THAT(
+        Run(CalculatedCircuit(3)),
+        ElementsAre("start", "visible 0", "open " + Places.TemplatePath, "finish", "quit",
+                    "message Не удалось открыть шаблон отчёта: Word отклонил вызов «Open»."));
     EXPECT_THAT(window.Statuses(), ElementsAre("Запуск LibreOffice…", "Открытие шаблона…"));
     ExpectNothingLeft();
 }
@@ -355,8 +356,8 @@ TEST_F(ReportRunTest, ATemplateThatIsNoReadableFileIsRefusedWithoutAnOffice)
                       ". Файл «Отчёт.doc» должен лежать рядом с программой."},
         {notAFile, "Шаблон отчёта " + notAFile +
                        " не является файлом. На его месте должен лежать файл «Отчёт.doc»."},
-        {empty, "Шаблон отчёта пуст: " + empty +
-                    ". Восстановите файл «Отчёт.doc» рядом с программой."},
+        {empty,
+         "Шаблон отчёта пуст: " + empty + ". Восстановите файл «Отчёт.doc» рядом с программой."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Path);

@@ -265,6 +265,23 @@ std::vector<DocumentLine> OfficeFixture::DocumentLines()
     });
 }
 
+std::size_t OfficeFixture::DocumentsContaining(std::string_view text)
+{
+    return ReportingOfficeErrors([&] {
+        std::size_t count = 0;
+        for (const auto& document : ConnectedClient().TextDocuments()) {
+            const uno::Reference<css::util::XSearchable> searchable(document, uno::UNO_QUERY_THROW);
+            const uno::Reference<css::util::XSearchDescriptor> descriptor =
+                searchable->createSearchDescriptor();
+            descriptor->setSearchString(writer::ToOUString(text));
+            if (searchable->findFirst(descriptor).is()) {
+                ++count;
+            }
+        }
+        return count;
+    });
+}
+
 std::optional<TextFormat> OfficeFixture::FormatOfText(std::string_view text)
 {
     return ReportingOfficeErrors([&]() -> std::optional<TextFormat> {
@@ -357,6 +374,11 @@ void OfficeFixture::CloseAllDocuments()
             }
         }
     });
+}
+
+void OfficeFixture::ForgetClient()
+{
+    client_.reset();
 }
 
 std::vector<pid_t> OfficeFixture::OfficeProcessIds() const
