@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Automation.h"
+#include "EndSignals.h"
 #include "NumberText.h"
 #include "ReportRun.h"
 #include "Startup.h"
@@ -9,6 +10,11 @@
 #include "WriterApplication.h"
 
 namespace viltar {
+
+TProgram::TEndSignalsFirst::TEndSignalsFirst()
+{
+    InstallEndSignals();
+}
 
 TProgram::TProgram(int& argc, char** argv)
     : application_(argc, argv)

@@ -24,6 +24,11 @@ public:
     TForm1& MainWindow() { return *mainWindow_; }
 
 private:
+    // Before the application object, whose threads must inherit the blocked end signals.
+    struct TEndSignalsFirst
+    {
+        TEndSignalsFirst();
+    } endSignals_;
     toolkit::TApplication application_;
     std::unique_ptr<TForm1> mainWindow_;
 };
