@@ -17,9 +17,11 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +30,8 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+
+extern char** environ;
 
 namespace viltar::testing {
 namespace {
@@ -500,6 +504,94 @@ TEST_F(ReportRunOfficeTest, TheOfficePipeIsPrivateAndClosedOnceTheReportIsShown)
     EXPECT_TRUE(Office().OfficeRunning());
     // The fixture cannot reach that office on its own pipe.
     Office().KillOffice();
+}
+
+// Starts a program of ours with an argument vector; -1 when it cannot be started.
+pid_t Spawn(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// The wait status once the process ended within the timeout.
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    int status = 0;
+    if (WaitUntil(timeout, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        return status;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+class ReportRunEndSignalTest : public ReportRunOfficeTest,
+                               public ::testing::WithParamInterface<bool>
+{
+};
+
+// SIGTERM while the report is being filled: the run stops, the hidden document is closed, an
+// office of ours is ended, and an office that is the user's keeps the user's document.
+TEST_P(ReportRunEndSignalTest, SigtermMidRunLeavesNoOfficeOfOursAndNoHiddenDocument)
+{
+    const bool usersOffice = GetParam();
+    Office({.StartOffice = usersOffice});
+    const std::filesystem::path mine = Office().FilesDirectory() / "mine.fodt";
+    if (usersOffice) {
+        std::ofstream(mine, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body><office:text><text:p>Документ пользователя</text:p></office:text></office:body>
+</office:document>
+)";
+        Office().OpenWithMacrosAllowed(mine);
+    }
+    const std::filesystem::path ready = Office().FilesDirectory() / "ready";
+    const std::string pipe = usersOffice ? "-" : Office().ServerOptions().PipeName;
+    const pid_t helper = Spawn({VILTAR_SIGNAL_HELPER, Office().ServerOptions().ProfileDirectory,
+                                pipe, TemplateDocument, ready.string()});
+    ASSERT_GT(helper, 0);
+    ASSERT_TRUE(WaitUntil(60s, [&] { return std::filesystem::exists(ready); }));
+
+    const Clock::time_point signalled = Clock::now();
+    kill(helper, SIGTERM);
+    const std::optional<int> status = WaitForExit(helper, 30s);
+    const double tookS = SecondsSince(signalled);
+    std::cout << "[ measured ] SIGTERM mid-run (" << (usersOffice ? "the user's" : "our own")
+              << " office): program ended after " << tookS << " s\n";
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    if (usersOffice) {
+        EXPECT_TRUE(Office().OfficeRunning());
+        EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+        EXPECT_EQ(Office().DocumentsContaining("##"), 0U);
+    } else {
+        EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Office, ReportRunEndSignalTest, ::testing::Bool(),
+                         [](const auto& testCase) {
+                             return testCase.param ? "TheUsersOwn" : "OursAlone";
+                         });
+
+// The program itself ends on SIGTERM as on "Выход".
+TEST(ProgramEndSignalTest, SigtermEndsTheProgram)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const pid_t program = Spawn({VILTAR_PROGRAM});
+    ASSERT_GT(program, 0);
+    std::this_thread::sleep_for(1s);
+    kill(program, SIGTERM);
+    const std::optional<int> status = WaitForExit(program, 15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 TEST(ReportRunWithoutOfficeTest, SaysWhichProgramIsMissingAndClosesTheProgress)
