@@ -496,9 +496,15 @@ bool HasExternalLinks(const uno::Reference<css::text::XTextDocument>& document)
         for (const rtl::OUString& name : all->getElementNames()) {
             const uno::Reference<css::beans::XPropertySet> graphic(all->getByName(name),
                                                                    uno::UNO_QUERY);
-            rtl::OUString url;
-            if (graphic.is() && (graphic->getPropertyValue("GraphicURL") >>= url) &&
-                !url.isEmpty() && !url.startsWith("vnd.sun.star.")) {
+            if (!graphic.is()) {
+                continue;
+            }
+            // A linked picture remembers where it came from; an embedded one does not.
+            const uno::Reference<css::beans::XPropertySet> picture(
+                graphic->getPropertyValue("Graphic"), uno::UNO_QUERY);
+            rtl::OUString origin;
+            if (picture.is() && (picture->getPropertyValue("OriginURL") >>= origin) &&
+                !origin.isEmpty() && !origin.startsWith("vnd.sun.star.")) {
                 return true;
             }
         }
