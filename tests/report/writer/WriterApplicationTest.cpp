@@ -3,6 +3,7 @@
 
 #include "OfficeFixture.h"
 #include "OfficeProcesses.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace viltar::testing {
 namespace {
@@ -557,6 +560,56 @@ TEST(WriterApplicationOfficeTest, GivesUpOnAnOfficeThatDoesNotAnswer)
         // What it started is gone again.
         EXPECT_FALSE(office.OfficeRunning());
     }
+}
+
+// A home or profile the office could not write is named at once, before any office starts.
+TEST(WriterApplicationOfficeTest, NamesAMissingHomeOrUnusableProfileBeforeStarting)
+{
+    support::TTemporaryDirectory root("viltar-profile-");
+    const std::filesystem::path file = root.Path() / "file";
+    WriteFile(file, "x");
+    const std::optional<std::string> savedHome =
+        std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    struct Case
+    {
+        const char* Home; // nullptr: unset
+        std::string Profile;
+        std::string Reason;
+    };
+    const std::string missingHome = (root.Path() / "nobody").string();
+    const Case cases[] = {
+        {nullptr, "", "не задана домашняя папка (HOME): LibreOffice негде хранить свой профиль"},
+        {missingHome.c_str(), "", "домашняя папка " + missingHome + " не существует"},
+        {"/", (file / "profile").string(),
+         "папка профиля LibreOffice " + (file / "profile").string() + " недоступна для записи"},
+    };
+    automation::CoInitialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        if (c.Home != nullptr) {
+            setenv("HOME", c.Home, 1);
+        } else {
+            unsetenv("HOME");
+        }
+        writer::WriterOptions options;
+        options.ProfileDirectory = c.Profile;
+        options.Headless = true;
+        writer::RegisterWordApplication(options);
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            automation::CoCreateInstance(
+                automation::CLSIDFromProgID(writer::WordApplicationProgId));
+            ADD_FAILURE() << "created";
+        } catch (const EAutomationError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Reason);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    }
+    if (savedHome) {
+        setenv("HOME", savedHome->c_str(), 1);
+    }
+    automation::UnregisterClass(writer::WordApplicationProgId);
+    automation::CoUninitialize();
 }
 
 } // namespace
