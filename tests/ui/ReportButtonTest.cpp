@@ -8,8 +8,10 @@
 #include "Unit9.h"
 #include "WordAutomation.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -110,6 +112,47 @@ TEST_F(ReportButtonTest, FillsTheTemplateAndShowsTheDocument)
     EXPECT_TRUE(progressShownDuringRun);
     EXPECT_FALSE(ProgressWindow()->isVisible());
     EXPECT_EQ(Find<QProgressBar>(ProgressWindow(), QStringLiteral("ProgressBar1"))->value(), 100);
+}
+
+// The progress window is on screen, painted and saying what the run waits for before the
+// office is started, which may take long.
+TEST_F(ReportButtonTest, TheProgressIsOnScreenBeforeTheOfficeStarts)
+{
+    bool shown = false;
+    bool exposed = false;
+    QString status;
+    automation::RegisterClass("Word.Application", [&]() -> std::shared_ptr<automation::IDispatch> {
+        TForm9* progress = ProgressWindow();
+        shown = progress->isVisible();
+        exposed = progress->windowHandle() != nullptr && progress->windowHandle()->isExposed();
+        status = Find<QLabel>(progress, QStringLiteral("Label1"))->text();
+        throw std::runtime_error("нет офиса");
+    });
+
+    ExpectOneMessageBox([&] { Click(Button(QStringLiteral("Button6"))); });
+
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(exposed);
+    EXPECT_EQ(status, QStringLiteral("Запуск LibreOffice…"));
+    EXPECT_FALSE(ProgressWindow()->isVisible());
+}
+
+// A click on "Отчёт в Word" that reaches the button while a run is going starts nothing.
+TEST_F(ReportButtonTest, ASecondClickDuringARunStartsNoOtherRun)
+{
+    int executes = 0;
+    word_.SetExecuteAnswer([&](const std::string&) {
+        if (++executes == 1) {
+            Click(Button(QStringLiteral("Button6")));
+        }
+        return true;
+    });
+
+    ExpectNoMessageBox([&] { Click(Button(QStringLiteral("Button6"))); });
+
+    EXPECT_EQ(word_.ApplicationsCreated(), 1);
+    EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), 103u);
+    EXPECT_FALSE(ProgressWindow()->isVisible());
 }
 
 TEST_F(ReportButtonTest, WithoutAnOfficeSaysWhatIsMissing)
