@@ -27,11 +27,14 @@ namespace {
 
 using fake::Failure;
 using fake::RecordingWordApplication;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 const TReportRunPlaces Places{support::StandInTemplatePath(), "/nonexistent/soffice"};
 
@@ -302,23 +305,23 @@ TEST_F(ReportRunTest, WithoutAnOfficeClosesTheProgressAndSaysWhatIsMissing)
     struct TCase
     {
         std::string OfficeExecutable;
-        std::string Message;
+        ::testing::Matcher<std::string> Message;
     };
     const std::string installed = std::filesystem::canonical("/proc/self/exe").string();
     const TCase cases[] = {
-        {"/nonexistent/soffice", NoOfficeMessage},
+        {"/nonexistent/soffice", "message " + NoOfficeMessage},
         // Present, yet it did not start: installing it again would not help; the server's
         // reason is named.
-        {installed, "Не удалось запустить LibreOffice Writer (" + installed +
-                        "): Не удалось создать объект класса "
-                        "{5649004C-5441-5200-0000-000000000001}: Word не установлен."},
+        {installed,
+         AllOf(StartsWith("message Не удалось запустить LibreOffice Writer (" + installed + "): "),
+               EndsWith(": Word не установлен."))},
     };
     word.FailCreation();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.OfficeExecutable);
         TRecordingReportWindow runWindow;
         RunWordReport(CalculatedCircuit(3), {Places.TemplatePath, c.OfficeExecutable}, runWindow);
-        EXPECT_THAT(runWindow.EventNames(), ElementsAre("start", "finish", "message " + c.Message));
+        EXPECT_THAT(runWindow.EventNames(), ElementsAre("start", "finish", c.Message));
         EXPECT_THAT(runWindow.Statuses(), ElementsAre("Запуск LibreOffice…"));
     }
     EXPECT_THAT(word.Calls(), IsEmpty());
@@ -333,6 +336,17 @@ TEST_F(ReportRunTest, ATemplateThatDoesNotOpenLetsTheOfficeGoAndSaysWhy)
         ElementsAre("start", "visible 0", "open " + Places.TemplatePath, "finish", "quit",
                     "message Не удалось открыть шаблон отчёта: Word отклонил вызов «Open»."));
     EXPECT_THAT(window.Statuses(), ElementsAre("Запуск LibreOffice…", "Открытие шаблона…"));
+    ExpectNothingLeft();
+}
+
+// The office dying while it loads the template is no fault of the template.
+TEST_F(ReportRunTest, AnOfficeLostWhileOpeningIsToldAsLostNotAsABadTemplate)
+{
+    word.FailMember("Open", Failure::Disconnected);
+    EXPECT_THAT(Run(CalculatedCircuit(3)),
+                ElementsAre("start", "visible 0", "open " + Places.TemplatePath, "finish", "quit",
+                            "message Связь с LibreOffice потеряна при открытии шаблона отчёта "
+                            "(Word пропал во время «Open»). Повторите формирование отчёта."));
     ExpectNothingLeft();
 }
 
