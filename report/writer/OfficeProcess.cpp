@@ -62,23 +62,24 @@ void Check(int result, const char* what)
     }
 }
 
-// Removes a socket of this user on which nothing listens any more.
-void RemoveStalePipeFile(const std::string& path)
+// Removes a socket of this user on which nothing listens any more. False while something
+// still listens on it.
+bool RemoveStalePipeFile(const std::string& path)
 {
     struct stat status = {};
     if (lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
         status.st_uid != getuid()) {
-        return;
+        return true;
     }
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) {
-        return;
+        return true;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) {
-        return;
+        return true;
     }
     const bool refused =
         connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
@@ -87,6 +88,7 @@ void RemoveStalePipeFile(const std::string& path)
     if (refused) {
         unlink(path.c_str());
     }
+    return refused;
 }
 
 } // namespace
@@ -274,9 +276,16 @@ void OfficeProcess::KillProcessGroup(std::chrono::milliseconds wait)
     }
     const std::vector<std::string> pipes = GroupPipeFiles();
     kill(-pid_, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     WaitForExit(wait);
-    for (const std::string& pipe : pipes) {
-        RemoveStalePipeFile(pipe);
+    // The office itself may take a moment longer than the launcher to let go of its pipes.
+    std::vector<std::string> left = pipes;
+    for (;;) {
+        std::erase_if(left, [](const std::string& pipe) { return RemoveStalePipeFile(pipe); });
+        if (left.empty() || std::chrono::steady_clock::now() >= deadline) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

@@ -335,6 +335,9 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
     EXPECT_FALSE(window.Shown());
     EXPECT_EQ(WordApp, nullptr);
     EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
+    // The killed office's pipe is not left behind.
+    EXPECT_FALSE(std::filesystem::exists("/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" +
+                                         Office().ServerOptions().PipeName));
 
     TRecordingReportWindow second;
     RunWordReport(circuit, Places(), second);
