@@ -225,6 +225,11 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
         window.ShowReportMessage(NoOfficeMessage(places.OfficeExecutable));
         return;
     }
+    if (ProgramEnding) {
+        window.FinishProgress();
+        WordQuit();
+        return;
+    }
     WordSetVisible(false);
     window.ShowProgressStatus(std::string(OpeningStatus));
     if (!WordOpenDocument(places.TemplatePath)) {
