@@ -24,7 +24,7 @@ CallWatchdog::Armed::Armed(CallWatchdog& watchdog, Clock::time_point deadline,
         const std::lock_guard lock(watchdog_.mutex_);
         watchdog_.deadline_ = deadline;
         watchdog_.onOverrun_ = std::move(onOverrun);
-        watchdog_.armedOnThisThread_ = true;
+        watchdog_.armed_ = true;
     }
     watchdog_.changed_.notify_all();
 }
@@ -33,7 +33,7 @@ CallWatchdog::Armed::~Armed()
 {
     std::unique_lock lock(watchdog_.mutex_);
     watchdog_.deadline_.reset();
-    watchdog_.armedOnThisThread_ = false;
+    watchdog_.armed_ = false;
     // The action may still use what the call's owner is about to release.
     watchdog_.changed_.wait(lock, [this] { return !watchdog_.acting_; });
     watchdog_.onOverrun_ = nullptr;

@@ -29,7 +29,7 @@ public:
     template <typename Call>
     decltype(auto) Bounded(Clock::time_point deadline, std::function<void()> onOverrun, Call&& call)
     {
-        if (armedOnThisThread_) {
+        if (armed_) {
             return call();
         }
         const Armed armed(*this, deadline, std::move(onOverrun));
@@ -58,7 +58,7 @@ private:
     std::function<void()> onOverrun_;
     bool acting_ = false;
     bool stopping_ = false;
-    bool armedOnThisThread_ = false;
+    bool armed_ = false;
     std::thread thread_;
 };
 

@@ -643,6 +643,7 @@ void Session::Quit()
     }
     if (handedOver_) {
         LetGo();
+        CloseAcceptor();
         return;
     }
     CloseAllDocuments();
