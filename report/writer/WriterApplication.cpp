@@ -10,6 +10,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -17,6 +18,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -40,6 +42,7 @@
 #include <com/sun/star/util/theMacroExpander.hpp>
 #include <cppuhelper/implbase1.hxx>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,7 +167,25 @@ struct DocumentState
     std::u16string DescriptorText;
     uno::Reference<css::lang::XMultiServiceFactory> Factory;
     uno::Reference<css::drawing::XDrawPage> DrawPage;
+    uno::Reference<css::frame::XFrame> Frame;
 };
+
+// The frames of hidden documents being filled are named with this prefix and their session's
+// token, which begins with the id of the process.
+constexpr std::string_view HiddenFramePrefix = "viltar_hidden_";
+
+// The tokens of the sessions alive in this process.
+struct LiveTokens
+{
+    std::mutex Mutex;
+    std::vector<std::string> Tokens;
+};
+
+LiveTokens& Live()
+{
+    static LiveTokens* live = new LiveTokens;
+    return *live;
+}
 
 // Replaces the text of a range through a cursor over it, which keeps the character formatting
 // of the range's start and afterwards spans the new text: the new selection.
@@ -180,6 +201,22 @@ ReplaceText(const uno::Reference<css::text::XTextRange>& range, std::u16string_v
         range->getText()->createTextCursorByRange(range);
     cursor->setString(ToOUString(value));
     return cursor.get();
+}
+
+void CloseUnsaved(const uno::Reference<css::lang::XComponent>& component) noexcept
+{
+    if (!component.is()) {
+        return;
+    }
+    try {
+        uno::Reference<css::util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
+    } catch (...) {
+        try {
+            component->dispose();
+        } catch (...) {
+            // A dead office has closed it already.
+        }
+    }
 }
 
 enum class CallLength
@@ -249,6 +286,8 @@ private:
     // Closes the acceptor our launch opened in the office, which now holds the user's document.
     void CloseAcceptor() noexcept;
     bool Lost() const;
+    // Closes the hidden documents that runs which lost this office left in it.
+    void CloseHiddenLeftovers() noexcept;
     // On the watchdog's thread.
     void Overrun(std::chrono::milliseconds limit) noexcept;
 
@@ -284,6 +323,11 @@ Session::Session(const WriterOptions& options)
     closeAcceptor_ = options.PipeName.empty();
     launch.Headless = options.Headless.value_or(NoDisplay());
     launch.Token = MakeUniquePipeName();
+    {
+        LiveTokens& live = Live();
+        const std::lock_guard lock(live.Mutex);
+        live.Tokens.push_back(launch.Token);
+    }
     if (!launch.ProfileDirectory.empty()) {
         launch.ProfileDirectory = std::filesystem::absolute(launch.ProfileDirectory).string();
     }
@@ -321,6 +365,7 @@ Session::Session(const WriterOptions& options)
                 css::util::theMacroExpander::get(link_->OfficeContext())
                     ->expandMacros(ToOUString(std::string("$") + OfficeTokenVariable));
             ownsOffice_ = token == ToOUString(launch.Token);
+            CloseHiddenLeftovers();
         });
         link_->ChangeApplications(+1);
     } catch (...) {
@@ -339,6 +384,11 @@ Session::Session(const WriterOptions& options)
 
 Session::~Session()
 {
+    {
+        LiveTokens& live = Live();
+        const std::lock_guard lock(live.Mutex);
+        std::erase(live.Tokens, launch_.Token);
+    }
     // Documents that were never shown are of no use to anyone once released.
     if (!released_) {
         try {
@@ -407,6 +457,46 @@ void Session::Overrun(std::chrono::milliseconds limit) noexcept
     process_->KillProcessGroup(KillWait);
 }
 
+void Session::CloseHiddenLeftovers() noexcept
+{
+    try {
+        const uno::Reference<css::container::XIndexAccess> frames(desktop_->getFrames(),
+                                                                  uno::UNO_QUERY_THROW);
+        for (sal_Int32 index = frames->getCount() - 1; index >= 0; --index) {
+            const uno::Reference<css::frame::XFrame> frame(frames->getByIndex(index),
+                                                           uno::UNO_QUERY);
+            if (!frame.is()) {
+                continue;
+            }
+            const std::string name = ToUtf8String(frame->getName());
+            if (name.rfind(HiddenFramePrefix, 0) != 0) {
+                continue;
+            }
+            // Tokens are "viltar_<process id>_…": a run of a program still running is its own.
+            const std::string token = name.substr(HiddenFramePrefix.size());
+            const long owner =
+                std::strtol(token.c_str() + std::string_view("viltar_").size(), nullptr, 10);
+            bool running = owner > 1 && kill(static_cast<pid_t>(owner), 0) == 0;
+            if (owner == getpid()) {
+                LiveTokens& live = Live();
+                const std::lock_guard lock(live.Mutex);
+                running =
+                    std::find(live.Tokens.begin(), live.Tokens.end(), token) != live.Tokens.end();
+            }
+            if (running) {
+                continue;
+            }
+            if (const uno::Reference<css::frame::XController> controller = frame->getController();
+                controller.is()) {
+                CloseUnsaved(
+                    uno::Reference<css::lang::XComponent>(controller->getModel(), uno::UNO_QUERY));
+            }
+        }
+    } catch (...) {
+        // Left for a later run.
+    }
+}
+
 void Session::SettlePendingDelete()
 {
     for (const std::shared_ptr<DocumentState>& document : documents_) {
@@ -436,22 +526,6 @@ bool IsPlainTextImport(const uno::Reference<css::text::XTextDocument>& document)
 } // namespace
 
 namespace {
-
-void CloseUnsaved(const uno::Reference<css::lang::XComponent>& component) noexcept
-{
-    if (!component.is()) {
-        return;
-    }
-    try {
-        uno::Reference<css::util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
-    } catch (...) {
-        try {
-            component->dispose();
-        } catch (...) {
-            // A dead office has closed it already.
-        }
-    }
-}
 
 // A file the office could read as something other than a document, or wait on (a FIFO), or
 // open bound to itself (an empty file) is never handed to it.
@@ -570,6 +644,10 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         document->StartCursor = document->Body->createTextCursorByRange(document->Body->getStart());
         document->Selection = document->StartCursor.get();
         document->CollapsedAtBodyStart = true;
+        // Named, so that a later run can find it should this one lose the office before the
+        // end; showing takes the name off.
+        document->Frame = model->getCurrentController()->getFrame();
+        document->Frame->setName(ToOUString(std::string(HiddenFramePrefix) + launch_.Token));
         // No view or layout updates while the hidden document is filled; showing unlocks.
         model->lockControllers();
         documents_.push_back(document);
@@ -619,6 +697,7 @@ void Session::Show()
         if (!frame.is()) {
             continue;
         }
+        frame->setName(rtl::OUString());
         if (const uno::Reference<css::awt::XWindow> window = frame->getContainerWindow();
             window.is()) {
             window->setVisible(true);

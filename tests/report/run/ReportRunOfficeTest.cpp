@@ -393,6 +393,14 @@ TEST_F(ReportRunOfficeTest, TheUsersOwnOfficeAndDocumentSurviveAHungRun)
     // The cut connection was the fixture's too.
     Office().ForgetClient();
     EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+
+    // The next run closes the hidden half-filled document the lost run had to leave.
+    TRecordingReportWindow second;
+    RunWordReport(CalculatedCircuit(2), Places(), second);
+    EXPECT_THAT(second.Messages(), IsEmpty());
+    EXPECT_EQ(Office().OpenDocumentCount(), 2U);
+    EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+    EXPECT_EQ(Office().DocumentsContaining("##"), 0U);
 }
 
 // An office that takes the connection and then never answers: the handshake is cut at the
