@@ -222,8 +222,10 @@ void CloseUnsaved(const uno::Reference<css::lang::XComponent>& component) noexce
 enum class CallLength
 {
     Short,
-    // Loading or showing a document.
-    Long,
+    // Loading a document.
+    Loading,
+    // Showing a document.
+    Showing,
     // Closing documents and ending the office.
     Ending,
 };
@@ -254,8 +256,10 @@ public:
     std::chrono::milliseconds Limit(CallLength length) const
     {
         switch (length) {
-        case CallLength::Long:
+        case CallLength::Loading:
             return deadlines_.Open;
+        case CallLength::Showing:
+            return deadlines_.Show;
         case CallLength::Ending:
             return deadlines_.End;
         case CallLength::Short:
@@ -1103,7 +1107,7 @@ private:
     static constexpr Member Members[] = {{u"Open", OpenId}};
 
     bool TouchesDocument(DispId) const override { return true; }
-    CallLength Length(DispId, unsigned) const override { return CallLength::Long; }
+    CallLength Length(DispId, unsigned) const override { return CallLength::Loading; }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
                  std::span<const DispId>) override
@@ -1335,7 +1339,7 @@ private:
             return CallLength::Ending;
         }
         const bool put = (flags & automation::DispatchPropertyPut) != 0;
-        return member == VisibleId && put ? CallLength::Long : CallLength::Short;
+        return member == VisibleId && put ? CallLength::Showing : CallLength::Short;
     }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,

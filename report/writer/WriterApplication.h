@@ -27,8 +27,10 @@ struct WriterOptions
     {
         // From starting the office to connected and set up.
         std::chrono::milliseconds Start{20000};
-        // Loading a document; showing it.
+        // Loading a document.
         std::chrono::milliseconds Open{20000};
+        // Showing the filled document.
+        std::chrono::milliseconds Show{20000};
         // Any other call: a fill, a line.
         std::chrono::milliseconds Call{5000};
         // Closing the hidden documents and ending an office this server started.

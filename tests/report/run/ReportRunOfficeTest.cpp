@@ -89,14 +89,13 @@ protected:
         EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
     }
 
-    // The server's options with short deadlines, so that a hung office ends the run soon.
+    // The server's options with short deadlines for fills and the show, so that a hung office
+    // ends the run soon.
     void RegisterShortDeadlines()
     {
         writer::WriterOptions options = Office().ServerOptions();
-        options.Deadlines.Start = 20s;
-        options.Deadlines.Open = 3s;
-        options.Deadlines.Call = 2s;
-        options.Deadlines.End = 3s;
+        options.Deadlines.Call = 3s;
+        options.Deadlines.Show = 3s;
         writer::RegisterWordApplication(options);
     }
 
@@ -339,6 +338,7 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
     EXPECT_FALSE(std::filesystem::exists("/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" +
                                          Office().ServerOptions().PipeName));
 
+    writer::RegisterWordApplication(Office().ServerOptions());
     TRecordingReportWindow second;
     RunWordReport(circuit, Places(), second);
     EXPECT_THAT(second.Messages(), IsEmpty());
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
     Where, ReportRunHungOfficeTest,
     ::testing::Values(THangCase{"AtAFill", 36,
                                 "Связь с LibreOffice потеряна во время формирования отчёта "
-                                "(LibreOffice не ответил за 2 с). Повторите формирование отчёта."},
+                                "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
                       THangCase{"AtTheShow", 100,
                                 "Связь с LibreOffice потеряна при показе отчёта (LibreOffice не "
                                 "ответил за 3 с). Повторите формирование отчёта."}),
@@ -386,7 +386,7 @@ TEST_F(ReportRunOfficeTest, TheUsersOwnOfficeAndDocumentSurviveAHungRun)
     std::cout << "[ measured ] the user's office stopped at a fill: windows back after " << tookS
               << " s\n";
     EXPECT_LT(tookS, 30.0);
-    EXPECT_THAT(window.Messages(), ElementsAre(HasSubstr("LibreOffice не ответил за 2 с")));
+    EXPECT_THAT(window.Messages(), ElementsAre(HasSubstr("LibreOffice не ответил за 3 с")));
 
     support::SignalGroups(Office().OfficeProcessIds(), SIGCONT);
     EXPECT_TRUE(Office().OfficeRunning());
@@ -395,6 +395,7 @@ TEST_F(ReportRunOfficeTest, TheUsersOwnOfficeAndDocumentSurviveAHungRun)
     EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
 
     // The next run closes the hidden half-filled document the lost run had to leave.
+    writer::RegisterWordApplication(Office().ServerOptions());
     TRecordingReportWindow second;
     RunWordReport(CalculatedCircuit(2), Places(), second);
     EXPECT_THAT(second.Messages(), IsEmpty());
