@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace viltar {
 
@@ -19,6 +20,11 @@ namespace viltar {
 inline constexpr std::array<int, 8> ProgramIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 // The program's own icon (packaging/viltar.svg), set on the application at start-up.
 QIcon ProgramIcon();
+
+// The "Word.Application" server module: next to the executable, or where this environment
+// variable says (an unloadable path stands for a machine without the office's libraries).
+inline constexpr const char* WordServerModuleVariable = "VILTAR_WORD_SERVER";
+std::string WordServerModulePath();
 
 class TForm1;
 

@@ -314,6 +314,13 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
     }
 }
 
+void PrepareWordReport()
+{
+    if (!ProgramEnding) {
+        automation::PrepareClassInBackground("Word.Application");
+    }
+}
+
 void RequestReportRunEnd() noexcept
 {
     ProgramEnding = true;

@@ -78,6 +78,11 @@ void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount);
 void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
                    TReportRunWindow& window);
 
+// The user is about to ask for the report (the summary page is shown): the word processor's
+// server gets ready in the background. Returns at once; does nothing when the server has no
+// such preparation or is ready already.
+void PrepareWordReport();
+
 // The program is ending (a signal from any thread): a run under way stops, none starts.
 void RequestReportRunEnd() noexcept;
 

@@ -626,6 +626,7 @@ void TForm1::ShowSummaryPage()
     GroupBox1->hide();
     GroupBox2->hide();
     GroupBox3->show();
+    PrepareWordReport();
 }
 
 void TForm1::Button1Click()

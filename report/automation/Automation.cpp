@@ -1,9 +1,13 @@
 #include "Automation.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace viltar::automation {
 
@@ -52,12 +56,34 @@ std::string AsciiLowerCopy(std::string_view text)
     return result;
 }
 
-// Registry contents; one lock guards both maps.
+ClassId MakeClassId(unsigned long long serial)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "{5649004C-5441-5200-0000-%012llX}", serial);
+    return buffer;
+}
+
+// One registered class: a factory, a class object, or a module that gives the class object.
+struct ClassEntry
+{
+    ClassFactory Factory;
+    std::string ModulePath;
+    std::string EntryPointName;
+    // Guards Object and the module's loading.
+    std::mutex Mutex;
+    std::shared_ptr<IClassObject> Object;
+    std::atomic<bool> Preparing{false};
+    std::thread Preparation;
+};
+
+// Registry contents; one lock guards both maps. Entries live to the end of the run, so that
+// a preparation can still be waited for and ended after its class was registered again.
 struct ClassRegistry
 {
     std::mutex mutex;
     std::map<std::string, ClassId> classIdsByProgId; // key: ProgID in ASCII lower case
-    std::map<ClassId, ClassFactory> factories;
+    std::map<ClassId, std::shared_ptr<ClassEntry>> factories;
+    std::vector<std::shared_ptr<ClassEntry>> everyEntry;
     unsigned long long lastSerial = 0;
 };
 
@@ -67,6 +93,60 @@ ClassRegistry& Registry()
     return registry;
 }
 
+void AddClass(const std::string& progId, std::shared_ptr<ClassEntry> entry)
+{
+    ClassRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    const std::string key = AsciiLowerCopy(progId);
+    if (const auto old = registry.classIdsByProgId.find(key);
+        old != registry.classIdsByProgId.end()) {
+        registry.factories.erase(old->second);
+    }
+    const ClassId classId = MakeClassId(++registry.lastSerial);
+    registry.classIdsByProgId[key] = classId;
+    registry.factories[classId] = entry;
+    if (entry->Object || !entry->ModulePath.empty()) {
+        registry.everyEntry.push_back(std::move(entry));
+    }
+}
+
+// The class object of a module class, loading the module on first use. Null for a class
+// registered with a plain factory.
+std::shared_ptr<IClassObject> ClassObjectOf(ClassEntry& entry)
+{
+    const std::lock_guard lock(entry.Mutex);
+    if (entry.Object || entry.ModulePath.empty()) {
+        return entry.Object;
+    }
+    // Never unloaded: the objects it made may outlive every reference the caller keeps.
+    void* module = dlopen(entry.ModulePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (module == nullptr) {
+        const char* reason = dlerror();
+        throw EAutomationError("не удалось загрузить модуль сервера «" + entry.ModulePath +
+                               "»: " + (reason != nullptr ? reason : "неизвестная ошибка"));
+    }
+    const auto entryPoint =
+        reinterpret_cast<ModuleEntryPoint>(dlsym(module, entry.EntryPointName.c_str()));
+    IClassObject* object = entryPoint != nullptr ? entryPoint() : nullptr;
+    if (object == nullptr) {
+        throw EAutomationError("модуль сервера «" + entry.ModulePath + "» не отдал объект класса");
+    }
+    // The module keeps its class object; the registry only refers to it.
+    entry.Object = std::shared_ptr<IClassObject>(object, [](IClassObject*) {});
+    return entry.Object;
+}
+
+std::shared_ptr<ClassEntry> EntryOfProgId(const std::string& progId)
+{
+    ClassRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    const auto found = registry.classIdsByProgId.find(AsciiLowerCopy(progId));
+    if (found == registry.classIdsByProgId.end()) {
+        return nullptr;
+    }
+    return registry.factories.at(found->second);
+}
+
 thread_local int initialisationDepth = 0;
 
 void RequireInitialised()
@@ -74,13 +154,6 @@ void RequireInitialised()
     if (initialisationDepth <= 0) {
         throw EAutomationError("Автоматизация не инициализирована в этом потоке");
     }
-}
-
-ClassId MakeClassId(unsigned long long serial)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "{5649004C-5441-5200-0000-%012llX}", serial);
-    return buffer;
 }
 
 [[noreturn]] void RaiseMalformedText()
@@ -269,16 +342,74 @@ std::u16string_view MemberTable::NameOf(DispId id) const noexcept
 
 void RegisterClass(const std::string& progId, ClassFactory factory)
 {
-    ClassRegistry& registry = Registry();
-    const std::lock_guard lock(registry.mutex);
-    const std::string key = AsciiLowerCopy(progId);
-    if (const auto old = registry.classIdsByProgId.find(key);
-        old != registry.classIdsByProgId.end()) {
-        registry.factories.erase(old->second);
+    auto entry = std::make_shared<ClassEntry>();
+    entry->Factory = std::move(factory);
+    AddClass(progId, std::move(entry));
+}
+
+void RegisterClassObject(const std::string& progId, std::shared_ptr<IClassObject> classObject)
+{
+    auto entry = std::make_shared<ClassEntry>();
+    entry->Object = std::move(classObject);
+    AddClass(progId, std::move(entry));
+}
+
+void RegisterModuleClass(const std::string& progId, std::string modulePath,
+                         std::string entryPointName)
+{
+    auto entry = std::make_shared<ClassEntry>();
+    entry->ModulePath = std::move(modulePath);
+    entry->EntryPointName = std::move(entryPointName);
+    AddClass(progId, std::move(entry));
+}
+
+void PrepareClassInBackground(const std::string& progId)
+{
+    const std::shared_ptr<ClassEntry> entry = EntryOfProgId(progId);
+    if (!entry || entry->Factory || entry->Preparing.exchange(true)) {
+        return;
     }
-    const ClassId classId = MakeClassId(++registry.lastSerial);
-    registry.classIdsByProgId[key] = classId;
-    registry.factories[classId] = std::move(factory);
+    if (entry->Preparation.joinable()) {
+        // The earlier preparation has finished.
+        entry->Preparation.join();
+    }
+    try {
+        entry->Preparation = std::thread([entry] {
+            try {
+                if (const std::shared_ptr<IClassObject> object = ClassObjectOf(*entry)) {
+                    object->Prepare();
+                }
+            } catch (...) {
+                // Creating the instance tries again and reports why.
+            }
+            entry->Preparing = false;
+        });
+    } catch (...) {
+        entry->Preparing = false;
+    }
+}
+
+void EndClassPreparations() noexcept
+{
+    std::vector<std::shared_ptr<ClassEntry>> entries;
+    {
+        ClassRegistry& registry = Registry();
+        const std::lock_guard lock(registry.mutex);
+        entries = registry.everyEntry;
+    }
+    for (const std::shared_ptr<ClassEntry>& entry : entries) {
+        if (entry->Preparation.joinable()) {
+            entry->Preparation.join();
+        }
+        std::shared_ptr<IClassObject> object;
+        {
+            const std::lock_guard lock(entry->Mutex);
+            object = entry->Object;
+        }
+        if (object) {
+            object->EndPrepared();
+        }
+    }
 }
 
 void UnregisterClass(const std::string& progId)
@@ -320,7 +451,7 @@ ClassId CLSIDFromProgID(std::string_view progId)
 std::shared_ptr<IDispatch> CoCreateInstance(const ClassId& classId)
 {
     RequireInitialised();
-    ClassFactory factory;
+    std::shared_ptr<ClassEntry> entry;
     {
         ClassRegistry& registry = Registry();
         const std::lock_guard lock(registry.mutex);
@@ -328,12 +459,16 @@ std::shared_ptr<IDispatch> CoCreateInstance(const ClassId& classId)
         if (found == registry.factories.end()) {
             throw EAutomationError("Неизвестный класс " + classId);
         }
-        factory = found->second;
+        entry = found->second;
     }
     // The factory runs unlocked: starting a server may take long or use the registry itself.
     std::shared_ptr<IDispatch> instance;
     try {
-        instance = factory();
+        if (entry->Factory) {
+            instance = entry->Factory();
+        } else if (const std::shared_ptr<IClassObject> object = ClassObjectOf(*entry)) {
+            instance = object->CreateInstance();
+        }
     } catch (const EAutomationError&) {
         // A server's own error names its fault already.
         throw;

@@ -156,6 +156,41 @@ using ClassFactory = std::function<std::shared_ptr<IDispatch>()>;
 void RegisterClass(const std::string& progId, ClassFactory factory);
 void UnregisterClass(const std::string& progId);
 
+// The class object of a server: it makes the instances, and may get ready for the next one
+// before it is asked for it (start the program it drives, say).
+class IClassObject
+{
+public:
+    virtual ~IClassObject() = default;
+    virtual std::shared_ptr<IDispatch> CreateInstance() = 0;
+    // An instance will probably be asked for soon: get ready without blocking the caller.
+    virtual void Prepare() {}
+    // The run ends: whatever Prepare made ready and no instance took is let go.
+    virtual void EndPrepared() noexcept {}
+};
+
+// Registers a class whose object is made by the caller (replacing an earlier registration).
+void RegisterClassObject(const std::string& progId, std::shared_ptr<IClassObject> classObject);
+
+// The entry point a server module exports under the name given at registration: the module's
+// class object, which lives as long as the process.
+using ModuleEntryPoint = IClassObject* (*)();
+
+// Registers a class served by a module, as an in-process server is: the shared library is
+// loaded the first time an instance is created or prepared, never at registration, and stays
+// loaded. A module that cannot be loaded makes that creation fail with the loader's reason; a
+// later one tries again.
+void RegisterModuleClass(const std::string& progId, std::string modulePath,
+                         std::string entryPointName);
+
+// Asks the class of progId to get ready for an instance, on a thread of its own (loading its
+// module first): returns at once. Does nothing for a class without preparation or an unknown
+// ProgID, and while an earlier preparation of the class is still under way.
+void PrepareClassInBackground(const std::string& progId);
+// Waits for the preparations under way, then lets every class object let go of what it made
+// ready for nobody. The program calls it once, at its end.
+void EndClassPreparations() noexcept;
+
 // Per-thread initialisation; the registry calls below fail on a thread that has not
 // initialised. Calls nest: each CoInitialize is matched by one CoUninitialize; an unmatched
 // CoUninitialize does nothing.

@@ -11,13 +11,18 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -79,6 +84,36 @@ uno::Reference<uno::XComponentContext> LocalContext()
 } // namespace
 
 namespace {
+
+std::atomic<std::uint64_t> AnswersReceived{0};
+
+// Passes everything on to the connection it wraps, and counts the blocks the office sends: the
+// bridge reads each block as its header, then its body, and each answer to a call is one block.
+class CountingConnection final : public cppu::WeakImplHelper1<css::connection::XConnection>
+{
+public:
+    explicit CountingConnection(uno::Reference<css::connection::XConnection> inner)
+        : inner_(std::move(inner))
+    {}
+
+    sal_Int32 SAL_CALL read(uno::Sequence<sal_Int8>& bytes, sal_Int32 count) override
+    {
+        const sal_Int32 got = inner_->read(bytes, count);
+        if (got > 0 && (reads_++ % 2) == 1) {
+            ++AnswersReceived;
+        }
+        return got;
+    }
+    void SAL_CALL write(const uno::Sequence<sal_Int8>& bytes) override { inner_->write(bytes); }
+    void SAL_CALL flush() override { inner_->flush(); }
+    void SAL_CALL close() override { inner_->close(); }
+    rtl::OUString SAL_CALL getDescription() override { return inner_->getDescription(); }
+
+private:
+    uno::Reference<css::connection::XConnection> inner_;
+    // Only the bridge's reader thread reads.
+    std::uint64_t reads_ = 0;
+};
 
 void DisposeQuietly(const uno::Reference<css::lang::XComponent>& component) noexcept
 {
@@ -147,6 +182,11 @@ void CloseQuietly(const uno::Reference<css::connection::XConnection>& connection
     }
 }
 
+std::uint64_t OfficeAnswersReceived() noexcept
+{
+    return AnswersReceived;
+}
+
 std::string OfficePipePath(const std::string& pipeName)
 {
     return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipeName;
@@ -170,8 +210,8 @@ std::shared_ptr<OfficeLink> TryToConnect(
             connected(connection);
         }
         const uno::Reference<css::bridge::XBridge> created =
-            css::bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp",
-                                                                    connection, nullptr);
+            css::bridge::BridgeFactory::create(local)->createBridge(
+                rtl::OUString(), "urp", new CountingConnection(connection), nullptr);
         bridge.set(created, uno::UNO_QUERY_THROW);
         uno::Reference<uno::XComponentContext> officeContext(
             created->getInstance("StarOffice.ComponentContext"), uno::UNO_QUERY);
@@ -229,6 +269,53 @@ bool PipeIsPrivate(const std::string& pipeName)
     return true;
 }
 
+// Wakes as soon as a file appears in the temporary folder, where the office makes its pipe
+// once it accepts connections.
+class PipeWatch
+{
+public:
+    PipeWatch()
+        : descriptor_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (descriptor_ >= 0 &&
+            inotify_add_watch(descriptor_, "/tmp", IN_CREATE | IN_MOVED_TO) < 0) {
+            close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+    ~PipeWatch()
+    {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+    }
+    PipeWatch(const PipeWatch&) = delete;
+    PipeWatch& operator=(const PipeWatch&) = delete;
+
+    // Until a new file appears, at most for timeout.
+    void Wait(std::chrono::milliseconds timeout) const
+    {
+        if (descriptor_ < 0) {
+            std::this_thread::sleep_for(timeout);
+            return;
+        }
+        pollfd watched = {descriptor_, POLLIN, 0};
+        if (poll(&watched, 1, static_cast<int>(timeout.count())) > 0) {
+            alignas(inotify_event) char events[4096];
+            while (read(descriptor_, events, sizeof events) > 0) {
+            }
+        }
+    }
+
+private:
+    int descriptor_;
+};
+
+// A pipe that is there but refuses is being taken over by the office: asked again soon. Without
+// a pipe, the wait ends when one appears; its bound only lets a failed launcher be seen.
+constexpr std::chrono::milliseconds RefusedRetry{10};
+constexpr std::chrono::milliseconds LauncherCheck{50};
+
 } // namespace
 
 std::shared_ptr<OfficeLink> ConnectToOffice(
@@ -238,9 +325,11 @@ std::shared_ptr<OfficeLink> ConnectToOffice(
 {
     const uno::Reference<uno::XComponentContext> local = LocalContext();
     std::string lastError = "нет ответа";
+    const PipeWatch watch;
     try {
         for (;;) {
-            if (PipeIsPrivate(pipeName)) {
+            const bool pipeThere = PipeIsPrivate(pipeName);
+            if (pipeThere) {
                 if (std::shared_ptr<OfficeLink> link =
                         TryToConnect(local, pipeName, lastError, connected)) {
                     return link;
@@ -257,7 +346,7 @@ std::shared_ptr<OfficeLink> ConnectToOffice(
                         "»): " + lastError,
                     automation::TAutomationFault::TimedOut);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            watch.Wait(pipeThere ? RefusedRetry : LauncherCheck);
         }
     } catch (const uno::Exception& error) {
         throw automation::EAutomationError("ошибка подключения к LibreOffice: " + MessageOf(error));

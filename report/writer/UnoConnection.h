@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,10 @@ ConnectToOffice(const std::string& pipeName, std::chrono::steady_clock::time_poi
                 const std::function<std::string()>& giveUp,
                 const std::function<void(const css::uno::Reference<css::connection::XConnection>&)>&
                     connected = {});
+
+// How many blocks all offices have sent to this process so far: one per answer to a call, so
+// the difference around an operation counts its round trips.
+std::uint64_t OfficeAnswersReceived() noexcept;
 
 // The file of a named office pipe of this user, in the system's temporary folder.
 std::string OfficePipePath(const std::string& pipeName);

@@ -58,6 +58,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace viltar::writer {
@@ -284,6 +285,8 @@ public:
 
     // EAutomationError once the office has been let go or lost.
     void RequireConnected() const;
+    // Whether a session made ready earlier can still be used: connected, and the office answers.
+    bool StillAnswers() noexcept;
     void SettlePendingDelete();
 
     // Runs call under the watchdog: when it overruns limit, the connection is cut (the call
@@ -450,6 +453,19 @@ void Session::RequireConnected() const
     RethrowIfLost();
     if (released_) {
         Fail("объект отпустил офис и больше не принимает вызовов");
+    }
+}
+
+bool Session::StillAnswers() noexcept
+{
+    if (Lost() || released_) {
+        return false;
+    }
+    try {
+        Bounded(deadlines_.Call, [this] { desktop_->getCurrentFrame(); });
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -1566,6 +1582,82 @@ private:
 std::shared_ptr<automation::IDispatch> CreateWordApplication(const WriterOptions& options)
 {
     return std::make_shared<Application>(std::make_shared<Session>(options));
+}
+
+struct WordApplicationClass::TPreparation
+{
+    std::mutex Mutex;
+    std::thread Thread;
+    // Ready and not taken by an Application yet.
+    std::shared_ptr<Session> Ready;
+
+    // The thread under way, taken out so that it can be waited for unlocked.
+    std::shared_ptr<Session> Finish()
+    {
+        std::thread thread;
+        {
+            const std::lock_guard lock(Mutex);
+            thread = std::move(Thread);
+        }
+        if (thread.joinable()) {
+            thread.join();
+        }
+        const std::lock_guard lock(Mutex);
+        return std::move(Ready);
+    }
+};
+
+WordApplicationClass::WordApplicationClass(WriterOptions options)
+    : options_(std::move(options))
+    , preparation_(std::make_unique<TPreparation>())
+{}
+
+WordApplicationClass::~WordApplicationClass()
+{
+    EndPrepared();
+}
+
+void WordApplicationClass::Prepare()
+{
+    const std::lock_guard lock(preparation_->Mutex);
+    if (preparation_->Thread.joinable() || preparation_->Ready) {
+        return;
+    }
+    preparation_->Thread = std::thread([this] {
+        std::shared_ptr<Session> session;
+        try {
+            session = std::make_shared<Session>(options_);
+        } catch (...) {
+            // The report starts it again and says why it cannot.
+            return;
+        }
+        const std::lock_guard ready(preparation_->Mutex);
+        preparation_->Ready = std::move(session);
+    });
+}
+
+bool WordApplicationClass::WaitUntilPrepared()
+{
+    std::shared_ptr<Session> session = preparation_->Finish();
+    const bool ready = session != nullptr;
+    const std::lock_guard lock(preparation_->Mutex);
+    preparation_->Ready = std::move(session);
+    return ready;
+}
+
+std::shared_ptr<automation::IDispatch> WordApplicationClass::CreateInstance()
+{
+    std::shared_ptr<Session> session = preparation_->Finish();
+    if (!session || !session->StillAnswers()) {
+        session = std::make_shared<Session>(options_);
+    }
+    return std::make_shared<Application>(std::move(session));
+}
+
+void WordApplicationClass::EndPrepared() noexcept
+{
+    // The session's end lets go of the office, ending it when it is ours and holds nothing.
+    preparation_->Finish().reset();
 }
 
 void RegisterWordApplication(WriterOptions options)

@@ -43,6 +43,32 @@ inline constexpr const char* WordApplicationProgId = "Word.Application";
 // Registers the factory for "Word.Application" (replacing an earlier registration).
 void RegisterWordApplication(WriterOptions options = {});
 
+// The class object of "Word.Application". Prepare starts or connects to the office on a thread
+// of its own, so that the next Application finds it ready; an Application asked for meanwhile
+// waits for it. An office made ready for nobody is let go by EndPrepared (and the destructor):
+// ended when this server started it and no document is open in it, never when it is the
+// user's.
+class WordApplicationClass final : public automation::IClassObject
+{
+public:
+    explicit WordApplicationClass(WriterOptions options);
+    ~WordApplicationClass() override;
+    WordApplicationClass(const WordApplicationClass&) = delete;
+    WordApplicationClass& operator=(const WordApplicationClass&) = delete;
+
+    std::shared_ptr<automation::IDispatch> CreateInstance() override;
+    void Prepare() override;
+    void EndPrepared() noexcept override;
+
+    // Waits for a preparation under way; true when an office is ready for the next Application.
+    bool WaitUntilPrepared();
+
+private:
+    struct TPreparation;
+    WriterOptions options_;
+    std::unique_ptr<TPreparation> preparation_;
+};
+
 // One new Application object: starts or reuses the office and connects to it.
 // EAutomationError when the office cannot be started or reached in time.
 std::shared_ptr<automation::IDispatch> CreateWordApplication(const WriterOptions& options);

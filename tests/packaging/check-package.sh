@@ -30,6 +30,7 @@ examples=("$here"/../../examples/*.viltar)
 expected_files() {
     {
         printf '%s\n' "$1/bin/viltar" "$1/lib/viltar/viltar" "$1/lib/viltar/Отчёт.doc" \
+            "$1/lib/viltar/viltar-word-server.so" \
             "$1/share/applications/viltar.desktop" \
             "$1/share/icons/hicolor/scalable/apps/viltar.svg" \
             "$1/share/mime/packages/viltar.xml"
@@ -83,12 +84,19 @@ root="$work/root"
 dpkg-deb -x "$package" "$root"
 check_layout "$root" /usr
 program="$root/usr/lib/viltar/viltar"
-runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-[ "$runpath" = /usr/lib/libreoffice/program ] || fail "the program's RUNPATH is '$runpath'"
-if ldd "$program" | grep -q 'not found'; then
-    ldd "$program" >&2
-    fail "the program needs a library that is not found"
+server="$root/usr/lib/viltar/viltar-word-server.so"
+# The program starts without the office's libraries; the report's server module loads them.
+if readelf -d "$program" | grep -q 'NEEDED.*libuno'; then
+    fail "the program links the office's libraries"
 fi
+runpath=$(readelf -d "$server" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$runpath" = /usr/lib/libreoffice/program ] || fail "the server module's RUNPATH is '$runpath'"
+for binary in "$program" "$server"; do
+    if ldd "$binary" | grep -q 'not found'; then
+        ldd "$binary" >&2
+        fail "$(basename "$binary") needs a library that is not found"
+    fi
+done
 desktop="$root/usr/share/applications/viltar.desktop"
 desktop-file-validate "$desktop" || fail "the menu entry is not valid"
 entry() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
