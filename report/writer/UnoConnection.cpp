@@ -1,6 +1,7 @@
 #include "UnoConnection.h"
 
 #include "Automation.h"
+#include "WriterApplication.h"
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
@@ -9,7 +10,9 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/lang/EventObject.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
@@ -140,13 +143,37 @@ LinkRegistry& Links()
 
 } // namespace
 
+namespace {
+
+// Told by the bridge's reader thread when the office ends or drops the connection.
+class GoneListener final : public cppu::WeakImplHelper1<css::lang::XEventListener>
+{
+public:
+    explicit GoneListener(std::shared_ptr<std::atomic<bool>> gone)
+        : gone_(std::move(gone))
+    {}
+    void SAL_CALL disposing(const css::lang::EventObject&) override { *gone_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> gone_;
+};
+
+} // namespace
+
 OfficeLink::OfficeLink(uno::Reference<css::connection::XConnection> connection,
                        uno::Reference<css::lang::XComponent> bridge,
                        uno::Reference<uno::XComponentContext> officeContext)
     : connection_(std::move(connection))
     , bridge_(std::move(bridge))
     , officeContext_(std::move(officeContext))
-{}
+{
+    try {
+        bridge_->addEventListener(new GoneListener(gone_));
+    } catch (...) {
+        // A bridge that is closed already: the next call finds out.
+        *gone_ = true;
+    }
+}
 
 OfficeLink::~OfficeLink()
 {

@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +44,8 @@ public:
     // later connection is given this link.
     void Cut() noexcept;
     bool IsCut() const noexcept { return cut_; }
+    // The bridge has closed (the office ended or dropped the connection), seen without asking it.
+    bool IsGone() const noexcept { return *gone_; }
 
     // The Applications that talk to the office through this link, changed by +1, -1 or 0;
     // answers the new count.
@@ -53,6 +54,7 @@ public:
 private:
     std::atomic<int> applications_{0};
     std::atomic<bool> cut_{false};
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
     css::uno::Reference<css::connection::XConnection> connection_;
     css::uno::Reference<css::lang::XComponent> bridge_;
     css::uno::Reference<css::uno::XComponentContext> officeContext_;
@@ -71,10 +73,6 @@ ConnectToOffice(const std::string& pipeName, std::chrono::steady_clock::time_poi
                 const std::function<std::string()>& giveUp,
                 const std::function<void(const css::uno::Reference<css::connection::XConnection>&)>&
                     connected = {});
-
-// How many blocks all offices have sent to this process so far: one per answer to a call, so
-// the difference around an operation counts its round trips.
-std::uint64_t OfficeAnswersReceived() noexcept;
 
 // The file of a named office pipe of this user, in the system's temporary folder.
 std::string OfficePipePath(const std::string& pipeName);

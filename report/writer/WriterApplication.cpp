@@ -57,6 +57,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -160,21 +161,41 @@ struct DocumentState
 {
     uno::Reference<css::text::XTextDocument> Model;
     uno::Reference<css::text::XText> Body;
-    // A model text range: a cursor at first, then each hit or each inserted text.
+    // A model text range: each hit or each inserted text; stale while AtBodyStart.
     uno::Reference<css::text::XTextRange> Selection;
+    // The selection is collapsed at the body's start. Kept here alone: the office is asked only
+    // when a search or an edit needs the position.
+    bool AtBodyStart = true;
     // Set by Delete: the next InsertAfter replaces the selected text with its own, which keeps
     // the selection's character formatting. Any other call deletes it first.
     bool PendingDelete = false;
-    // The selection is StartCursor, collapsed at the body's start, and nothing moved it since.
-    bool CollapsedAtBodyStart = false;
     // The last hit of Find; while it is the selection, the selection holds the (non-empty)
     // search text, which saves asking the office.
     uno::Reference<css::text::XTextRange> LastHit;
     // Made once per document, so that a fill or a line costs fewer round trips to the office.
     uno::Reference<css::text::XTextCursor> StartCursor;
+
+    // The selection as a range in the office, made when it is still the body's start.
+    const uno::Reference<css::text::XTextRange>& SelectionRange()
+    {
+        if (AtBodyStart) {
+            if (!StartCursor.is()) {
+                StartCursor = Body->createTextCursor();
+            }
+            StartCursor->gotoStart(false);
+            Selection = StartCursor.get();
+            AtBodyStart = false;
+        }
+        return Selection;
+    }
     uno::Reference<css::util::XSearchable> Searchable;
     uno::Reference<css::util::XSearchDescriptor> Descriptor;
     std::u16string DescriptorText;
+    // Whether a search text occurs outside the body (headers, footers, frames), asked once per
+    // text: hits of a text that does not need no check that they lie in the body. Only the body
+    // is ever edited, so the answer holds for the document's life.
+    std::map<std::u16string, bool> OccursOutsideBody;
+    uno::Reference<css::text::XTextRange> BodyEnd;
     uno::Reference<css::lang::XMultiServiceFactory> Factory;
     uno::Reference<css::drawing::XDrawPage> DrawPage;
     // Where the coordinates of new lines and text boxes count from, on page 1.
@@ -233,9 +254,14 @@ LiveTokens& Live()
 // Replaces the text of a range through a cursor over it, which keeps the character formatting
 // of the range's start and afterwards spans the new text: the new selection.
 uno::Reference<css::text::XTextRange>
-ReplaceText(const uno::Reference<css::text::XTextRange>& range, std::u16string_view value)
+ReplaceText(const uno::Reference<css::text::XTextRange>& range,
+            const uno::Reference<css::text::XTextRange>& lastHit, std::u16string_view value)
 {
     // A search hit is such a cursor already.
+    if (range.get() == lastHit.get()) {
+        range->setString(ToOUString(value));
+        return range;
+    }
     if (const uno::Reference<css::text::XTextCursor> hit(range, uno::UNO_QUERY); hit.is()) {
         hit->setString(ToOUString(value));
         return range;
@@ -284,7 +310,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     // EAutomationError once the office has been let go or lost.
-    void RequireConnected() const;
+    void RequireConnected();
     // Whether a session made ready earlier can still be used: connected, and the office answers.
     bool StillAnswers() noexcept;
     void SettlePendingDelete();
@@ -448,8 +474,12 @@ Session::~Session()
     }
 }
 
-void Session::RequireConnected() const
+void Session::RequireConnected()
 {
+    if (link_ && link_->IsGone()) {
+        MarkLost("LibreOffice завершился или закрыл соединение",
+                 automation::TAutomationFault::Disconnected);
+    }
     RethrowIfLost();
     if (released_) {
         Fail("объект отпустил офис и больше не принимает вызовов");
@@ -564,8 +594,7 @@ void Session::SettlePendingDelete()
     for (const std::shared_ptr<DocumentState>& document : documents_) {
         if (document->PendingDelete) {
             document->PendingDelete = false;
-            document->Selection = ReplaceText(document->Selection, {});
-            document->CollapsedAtBodyStart = false;
+            document->Selection = ReplaceText(document->Selection, document->LastHit, {});
         }
     }
 }
@@ -703,9 +732,7 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         auto document = std::make_shared<DocumentState>();
         document->Model = model;
         document->Body = model->getText();
-        document->StartCursor = document->Body->createTextCursorByRange(document->Body->getStart());
-        document->Selection = document->StartCursor.get();
-        document->CollapsedAtBodyStart = true;
+        document->AtBodyStart = true;
         // Named, so that a later run can find it should this one lose the office before the
         // end; showing takes the name off.
         document->Frame = model->getCurrentController()->getFrame();
@@ -1388,15 +1415,30 @@ private:
             descriptor->setSearchString(ToOUString(session_->FindText));
             document->DescriptorText = session_->FindText;
         }
-        // The search starts at the end of the range given and never wraps.
+        auto outside = document->OccursOutsideBody.find(session_->FindText);
+        if (outside == document->OccursOutsideBody.end()) {
+            // From the body's end the search finds nothing more in the body, and goes on in
+            // the headers, footers and frames.
+            if (!document->BodyEnd.is()) {
+                document->BodyEnd = document->Body->getEnd();
+            }
+            outside = document->OccursOutsideBody
+                          .emplace(session_->FindText,
+                                   searchable->findNext(document->BodyEnd, descriptor).is())
+                          .first;
+        }
+        // The search starts at the body's start, or at the end of the range given, and never
+        // wraps.
         const uno::Reference<css::text::XTextRange> hit(
-            searchable->findNext(document->Selection, descriptor), uno::UNO_QUERY);
-        if (!hit.is() || !InBodyText(document->Body, hit)) {
+            document->AtBodyStart ? searchable->findFirst(descriptor)
+                                  : searchable->findNext(document->Selection, descriptor),
+            uno::UNO_QUERY);
+        if (!hit.is() || (outside->second && !InBodyText(document->Body, hit))) {
             return false;
         }
         document->Selection = hit;
         document->LastHit = hit;
-        document->CollapsedAtBodyStart = false;
+        document->AtBodyStart = false;
         return true;
     }
 
@@ -1445,8 +1487,9 @@ private:
             RequireMethod(flags, arguments, 0);
             const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
             document->PendingDelete =
-                (document->LastHit.is() && document->Selection.get() == document->LastHit.get()) ||
-                !document->Selection->getString().isEmpty();
+                !document->AtBodyStart &&
+                ((document->LastHit.is() && document->Selection.get() == document->LastHit.get()) ||
+                 !document->Selection->getString().isEmpty());
             return {};
         }
         case InsertAfterId:
@@ -1466,12 +1509,9 @@ private:
             Fail("поддерживается только позиция 0 (начало документа)");
         }
         const std::shared_ptr<DocumentState> document = session_->ActiveDocument();
-        if (member == EndId || document->CollapsedAtBodyStart) {
-            // Both end collapsed at the start: one call, which also tells whether the office
-            // still answers.
-            document->StartCursor->gotoStart(false);
-            document->Selection = document->StartCursor.get();
-            document->CollapsedAtBodyStart = true;
+        if (member == EndId || document->AtBodyStart) {
+            // Both end collapsed at the start, which only the next search or edit needs to know.
+            document->AtBodyStart = true;
             return;
         }
         const uno::Reference<css::text::XTextCursor> cursor =
@@ -1479,7 +1519,6 @@ private:
         // Start: the selection keeps its end; one that ends outside the body cannot be spanned.
         cursor->gotoRange(document->Selection->getEnd(), true);
         document->Selection = cursor.get();
-        document->CollapsedAtBodyStart = false;
     }
 
     void InsertAfter(const std::u16string& value)
@@ -1489,20 +1528,19 @@ private:
             // Setting the string replaces the selected text, keeps its formatting and leaves the
             // range over the new text.
             document->PendingDelete = false;
-            document->Selection = ReplaceText(document->Selection, value);
-            document->CollapsedAtBodyStart = false;
+            document->Selection = ReplaceText(document->Selection, document->LastHit, value);
             return;
         }
         // Without a delete before it, the new text goes after the selection, which grows over it.
-        const uno::Reference<css::text::XText> text = document->Selection->getText();
+        const uno::Reference<css::text::XTextRange>& current = document->SelectionRange();
+        const uno::Reference<css::text::XText> text = current->getText();
         const uno::Reference<css::text::XTextCursor> selection =
-            text->createTextCursorByRange(document->Selection->getStart());
+            text->createTextCursorByRange(current->getStart());
         const uno::Reference<css::text::XTextCursor> inserted =
-            text->createTextCursorByRange(document->Selection->getEnd());
+            text->createTextCursorByRange(current->getEnd());
         inserted->setString(ToOUString(value));
         selection->gotoRange(inserted->getEnd(), true);
         document->Selection = selection.get();
-        document->CollapsedAtBodyStart = false;
     }
 };
 

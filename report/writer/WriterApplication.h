@@ -6,6 +6,7 @@
 #include "Automation.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct WriterOptions
 };
 
 inline constexpr const char* WordApplicationProgId = "Word.Application";
+
+// How many blocks all offices have sent to this process so far: one per answer to a call, so
+// the difference around an operation counts its round trips to the office.
+std::uint64_t OfficeAnswersReceived() noexcept;
 
 // Registers the factory for "Word.Application" (replacing an earlier registration).
 void RegisterWordApplication(WriterOptions options = {});

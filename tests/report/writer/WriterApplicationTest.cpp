@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace viltar::testing {
@@ -242,6 +243,57 @@ TEST_F(WriterApplicationTest, ReplacesPlaceholdersOneByOneFromTheStart)
         files.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(files, std::vector<std::string>{document_.filename().string()});
+}
+
+// The office is asked only where its answer or an edit is needed; a put that changes only the
+// server's own state (the selection's collapse, the find's direction and text) asks nothing.
+// A search for a new text sets it and asks once whether it occurs outside the body; every
+// search then costs the search and the hit's text interface, and the replacement one call.
+TEST_F(WriterApplicationTest, AsksTheOfficeOnlyWhereItMustAnswer)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+    const auto roundTrips = [](const std::function<void()>& operation) {
+        const std::uint64_t before = writer::OfficeAnswersReceived();
+        operation();
+        return writer::OfficeAnswersReceived() - before;
+    };
+    // The first search and the first line set up what the later ones reuse.
+    SelectionToStart(*application);
+    ASSERT_TRUE(ReplaceOnce(*application, u"##name&", u"Иванов"));
+    AddLine(*application, 10, 10, 20, 20);
+
+    struct Case
+    {
+        const char* Name;
+        std::function<void()> Operation;
+        std::uint64_t MostRoundTrips;
+    };
+    const Case cases[] = {
+        {"selection to the start", [&] { SelectionToStart(*application); }, 0},
+        {"a fill of a new text",
+         [&] {
+             SelectionToStart(*application);
+             EXPECT_TRUE(ReplaceOnce(*application, u"##a&", u"первое"));
+         },
+         5},
+        {"the same text again",
+         [&] {
+             SelectionToStart(*application);
+             EXPECT_TRUE(ReplaceOnce(*application, u"##a&", u"второе"));
+         },
+         3},
+        {"a text that is not there",
+         [&] { EXPECT_FALSE(ReplaceOnce(*application, u"##нет&", u"")); }, 3},
+        {"a line and its name",
+         [&] { EXPECT_FALSE(AddLine(*application, 30, 40, 50, 60).empty()); }, 11},
+    };
+    for (const Case& test : cases) {
+        EXPECT_LE(roundTrips(test.Operation), test.MostRoundTrips) << test.Name;
+    }
+
+    const std::string text = Office().DocumentText();
+    EXPECT_NE(text.find("Начало первое и второе конец."), std::string::npos) << text;
 }
 
 TEST_F(WriterApplicationTest, InsertAfterWithoutDeleteExtendsTheSelection)
@@ -509,8 +561,10 @@ TEST_F(WriterApplicationTest, KilledOfficeMakesTheNextCallsRaise)
 
     Office().KillOffice();
 
-    EXPECT_THROW(SelectionToStart(*application), EAutomationError);
+    // The search asks the office and finds it gone (the server may not have seen the end of
+    // the connection yet); from then on every call raises, also those it answers alone.
     EXPECT_THROW(ReplaceOnce(*application, u"##a&", u"x"), EAutomationError);
+    EXPECT_THROW(SelectionToStart(*application), EAutomationError);
     EXPECT_THROW(Put(*selection, u"Start", Variant::FromInt32(0)), EAutomationError);
     EXPECT_THROW(Open(*application, document_), EAutomationError);
     double x = 1;
