@@ -9,6 +9,7 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -1123,9 +1124,11 @@ private:
 class Shape final : public AutomationObject
 {
 public:
-    Shape(std::shared_ptr<Session> session, uno::Reference<css::drawing::XShape> shape)
+    Shape(std::shared_ptr<Session> session, uno::Reference<css::drawing::XShape> shape,
+          uno::Reference<css::beans::XPropertySet> properties)
         : AutomationObject(std::move(session), Members)
         , shape_(std::move(shape))
+        , properties_(std::move(properties))
     {}
 
 private:
@@ -1150,12 +1153,14 @@ private:
         }
         RequireGet(flags, arguments);
         // The answer refers to this object's copy, which lives as long as the shape object.
-        name_ = ToU16String(
-            uno::Reference<css::container::XNamed>(shape_, uno::UNO_QUERY_THROW)->getName());
+        rtl::OUString name;
+        properties_->getPropertyValue("Name") >>= name;
+        name_ = ToU16String(name);
         return Variant::FromTextRef(&name_);
     }
 
     uno::Reference<css::drawing::XShape> shape_;
+    uno::Reference<css::beans::XPropertySet> properties_;
     std::u16string name_;
 };
 
@@ -1203,14 +1208,18 @@ private:
         properties->setPropertyValue("AnchorType",
                                      uno::Any(css::text::TextContentAnchorType_AT_PAGE));
         document_->DrawPage->add(shape);
-        properties->setPropertyValue("AnchorPageNo", uno::Any(sal_Int16(1)));
+        // The page, then the points (which give the direction), in one call; names in order.
         const css::awt::Point points[] = {begin, end};
         const uno::Sequence<css::awt::Point> polygon(points, 2);
-        properties->setPropertyValue(
-            "PolyPolygon", uno::Any(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1)));
+        const rtl::OUString names[] = {"AnchorPageNo", "LineColor", "PolyPolygon"};
+        const uno::Any values[] = {
+            uno::Any(sal_Int16(1)), uno::Any(sal_Int32(0)),
+            uno::Any(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1))};
+        uno::Reference<css::beans::XMultiPropertySet>(shape, uno::UNO_QUERY_THROW)
+            ->setPropertyValues(uno::Sequence<rtl::OUString>(names, std::size(names)),
+                                uno::Sequence<uno::Any>(values, std::size(values)));
         shape->setPosition(css::awt::Point(std::min(begin.X, end.X), std::min(begin.Y, end.Y)));
-        properties->setPropertyValue("LineColor", uno::Any(sal_Int32(0)));
-        return Variant::FromDispatch(std::make_shared<Shape>(session_, shape));
+        return Variant::FromDispatch(std::make_shared<Shape>(session_, shape, properties));
     }
 
     void PrepareDrawing()
@@ -1270,7 +1279,7 @@ private:
         properties->setPropertyValue("ParaAdjust",
                                      uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER)));
         properties->setPropertyValue("CharHeight", uno::Any(LabelCharHeightPt));
-        return Variant::FromDispatch(std::make_shared<Shape>(session_, shape));
+        return Variant::FromDispatch(std::make_shared<Shape>(session_, shape, properties));
     }
 
     std::shared_ptr<DocumentState> document_;

@@ -248,7 +248,9 @@ TEST_F(WriterApplicationTest, ReplacesPlaceholdersOneByOneFromTheStart)
 // The office is asked only where its answer or an edit is needed; a put that changes only the
 // server's own state (the selection's collapse, the find's direction and text) asks nothing.
 // A search for a new text sets it and asks once whether it occurs outside the body; every
-// search then costs the search and the hit's text interface, and the replacement one call.
+// search then costs the search and the hit's text interface, and the replacement one call. A
+// line: made, its two interfaces, anchored, added, placed on its page with its points and
+// colour, positioned, and its name read.
 TEST_F(WriterApplicationTest, AsksTheOfficeOnlyWhereItMustAnswer)
 {
     Dispatch application = Office().CreateWordApplication();
@@ -286,7 +288,7 @@ TEST_F(WriterApplicationTest, AsksTheOfficeOnlyWhereItMustAnswer)
         {"a text that is not there",
          [&] { EXPECT_FALSE(ReplaceOnce(*application, u"##нет&", u"")); }, 3},
         {"a line and its name",
-         [&] { EXPECT_FALSE(AddLine(*application, 30, 40, 50, 60).empty()); }, 11},
+         [&] { EXPECT_FALSE(AddLine(*application, 30, 40, 50, 60).empty()); }, 9},
     };
     for (const Case& test : cases) {
         EXPECT_LE(roundTrips(test.Operation), test.MostRoundTrips) << test.Name;
