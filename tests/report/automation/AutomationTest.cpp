@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace viltar::automation {
@@ -225,6 +228,92 @@ TEST_F(RegistryTest, RefusesUnknownProgIdsAndClasses)
     UnregisterClass(ProgId);
     EXPECT_THROW(CLSIDFromProgID(ProgId), EAutomationError);
     EXPECT_THROW(CoCreateInstance(classId), EAutomationError);
+}
+
+bool ModuleLoaded(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(path) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(RegistryTest, LoadsAModuleClassOnTheFirstInstanceOnly)
+{
+    const std::string module = VILTAR_TEST_SERVER_MODULE;
+    RegisterModuleClass(ProgId, module, "ViltarTestClass");
+    const ClassId classId = CLSIDFromProgID(ProgId);
+    EXPECT_FALSE(ModuleLoaded(module));
+    const std::shared_ptr<IDispatch> first = CoCreateInstance(classId);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(ModuleLoaded(module));
+    EXPECT_NE(CoCreateInstance(classId), first);
+}
+
+// Each creation tries again and names the module and the loader's reason.
+TEST_F(RegistryTest, AModuleThatCannotBeLoadedFailsEveryCreationWithItsReason)
+{
+    const struct
+    {
+        std::string Module;
+        std::string EntryPoint;
+        std::string Reason;
+    } cases[] = {
+        {"/nonexistent/server.so", "ViltarTestClass", "No such file"},
+        {VILTAR_TEST_SERVER_MODULE, "NoSuchEntryPoint", "не отдал объект класса"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.EntryPoint);
+        RegisterModuleClass(ProgId, test.Module, test.EntryPoint);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                CoCreateInstance(CLSIDFromProgID(ProgId));
+                ADD_FAILURE() << "created";
+            } catch (const EAutomationError& error) {
+                EXPECT_THAT(error.what(), HasSubstr(test.Module));
+                EXPECT_THAT(error.what(), HasSubstr(test.Reason));
+            }
+        }
+    }
+}
+
+// A class object that counts what the registry asks of it.
+class CountingClass final : public IClassObject
+{
+public:
+    std::shared_ptr<IDispatch> CreateInstance() override { return std::make_shared<InertObject>(); }
+    void Prepare() override
+    {
+        ++Prepared;
+        PreparedOn = std::this_thread::get_id();
+    }
+    void EndPrepared() noexcept override { ++Ended; }
+
+    std::atomic<int> Prepared{0};
+    std::atomic<int> Ended{0};
+    std::thread::id PreparedOn;
+};
+
+TEST_F(RegistryTest, PreparesOnAThreadOfItsOwnAndEndsThePreparationsAtTheEnd)
+{
+    const auto classObject = std::make_shared<CountingClass>();
+    RegisterClassObject(ProgId, classObject);
+    PrepareClassInBackground(ProgId);
+    EndClassPreparations();
+    EXPECT_EQ(classObject->Prepared, 1);
+    EXPECT_NE(classObject->PreparedOn, std::this_thread::get_id());
+    EXPECT_EQ(classObject->Ended, 1);
+    EXPECT_NE(CoCreateInstance(CLSIDFromProgID(ProgId)), nullptr);
+
+    // Classes without a preparation and unknown ProgIDs are left alone.
+    RegisterClass(ProgId, [] { return std::make_shared<InertObject>(); });
+    PrepareClassInBackground(ProgId);
+    PrepareClassInBackground("Nobody.Here");
+    EndClassPreparations();
+    EXPECT_EQ(classObject->Prepared, 1);
 }
 
 TEST_F(RegistryTest, RegisteringAgainReplacesTheClass)

@@ -634,6 +634,60 @@ TEST(WriterApplicationOfficeTest, EndsOnlyTheOfficeItStarted)
     }
 }
 
+// The office made ready before the report (the summary page was shown) is the one the next
+// Application uses. Made ready for nobody, it is ended at the end when the server started it,
+// and left running, its documents untouched, when it is the user's.
+TEST(WriterApplicationOfficeTest, PreparedOfficeServesTheNextReportOrEndsUnusedUnlessTheUsers)
+{
+    struct Case
+    {
+        const char* Name;
+        bool UsersOffice;
+        bool Used;
+    };
+    const Case cases[] = {
+        {"own office, unused", false, false},
+        {"own office, used", false, true},
+        {"the user's office, unused", true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        OfficeFixture office(OfficeFixture::Settings{.StartOffice = test.UsersOffice});
+        const std::filesystem::path document = office.FilesDirectory() / "doc.fodt";
+        WriteFile(document, PlaceholderDocument(office.FilesDirectory() / "marker"));
+        if (test.UsersOffice) {
+            office.OpenWithMacrosAllowed(document);
+        }
+        const std::size_t usersDocuments = test.UsersOffice ? 1U : 0U;
+        auto server = std::make_shared<writer::WordApplicationClass>(office.ServerOptions());
+        automation::RegisterClassObject(writer::WordApplicationProgId, server);
+
+        server->Prepare();
+        ASSERT_TRUE(server->WaitUntilPrepared());
+        ASSERT_TRUE(office.OfficeRunning());
+        const std::vector<pid_t> prepared = office.OfficeProcessIds();
+        if (test.Used) {
+            Dispatch application = office.CreateWordApplication();
+            Open(*application, document);
+            EXPECT_EQ(office.OfficeProcessIds(), prepared);
+            ASSERT_EQ(office.OpenDocumentCount(), usersDocuments + 1U);
+            application.reset();
+        }
+        server->EndPrepared();
+        EXPECT_EQ(office.OfficeRunning(), test.UsersOffice);
+        if (test.UsersOffice) {
+            // Its processes all go on (a launcher that closes our acceptor may come and go).
+            std::vector<pid_t> after = office.OfficeProcessIds();
+            std::sort(after.begin(), after.end());
+            std::vector<pid_t> before = prepared;
+            std::sort(before.begin(), before.end());
+            EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
+            EXPECT_EQ(office.OpenDocumentCount(), usersDocuments);
+        }
+        automation::UnregisterClass(writer::WordApplicationProgId);
+    }
+}
+
 TEST(WriterApplicationOfficeTest, GivesUpOnAnOfficeThatDoesNotAnswer)
 {
     OfficeFixture office(OfficeFixture::Settings{.StartOffice = false});
