@@ -17,7 +17,7 @@
 namespace viltar::bench {
 namespace {
 
-constexpr double MaxPeakMegabytes = 80.0;
+constexpr double MaxPeakMegabytes = 40.0;
 
 // A field of /proc/self/status in kB ("VmHWM:    51234 kB"); -1 when absent.
 long StatusKilobytes(const std::string& field)

@@ -5,7 +5,8 @@
 // way the run does it (WordStart, hidden, WordOpenDocument), then quit, and (b) the whole
 // RunWordReport with a progress window that does nothing; its phases are marked by a thin
 // layer over "Word.Application" that notes when the object was created, when Documents.Open
-// returned and when the document was made visible. After each round the office is ended.
+// returned and when the document was made visible, and (c) the same run once the office was
+// made ready the way showing the summary page does it. After each run the office is ended.
 // A first, untimed start creates the profile. Prints the medians beside the targets.
 //
 // Usage: viltar_bench_report [rounds] [--members]   (default 5 rounds; --members also prints
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -42,8 +44,10 @@ using Clock = std::chrono::steady_clock;
 using automation::IDispatch;
 using automation::Variant;
 
-constexpr double MaxFillsSeconds = 1.0;
+constexpr double MaxFillsSeconds = 0.1;
 constexpr double MaxRunRatio = 1.5;
+// With the office made ready while the summary page was shown.
+constexpr double MaxPreparedRunRatio = 1.0;
 // The template's fixed 103 fills and the extra ones of the fill plan's table.
 int ExpectedFills()
 {
@@ -64,6 +68,9 @@ struct TTimeline
     std::optional<Clock::time_point> Opened;
     std::optional<Clock::time_point> ShowStarted;
     int FillsFound = 0;
+    // The office's answers so far when the template was open and when the show began.
+    std::uint64_t AnswersAtOpen = 0;
+    std::uint64_t AnswersAtShow = 0;
     int LinesAdded = 0;
     // Calls and time of each member between the open and the show ("Find get", "Execute …").
     std::map<std::string, std::pair<int, Clock::duration>> Members;
@@ -104,6 +111,7 @@ public:
             arguments[0].GetKind() == Variant::Kind::Bool && arguments[0].AsBool() &&
             !timeline_->ShowStarted) {
             timeline_->ShowStarted = Clock::now();
+            timeline_->AnswersAtShow = writer::OfficeAnswersReceived();
         }
         const Clock::time_point start = Clock::now();
         Variant result = inner_->Invoke(member, flags, arguments, namedArguments);
@@ -115,6 +123,7 @@ public:
         }
         if (automation::SameMemberName(name, u"Open")) {
             timeline_->Opened = Clock::now();
+            timeline_->AnswersAtOpen = writer::OfficeAnswersReceived();
         } else if (automation::SameMemberName(name, u"Execute") &&
                    result.GetKind() == Variant::Kind::Bool && result.AsBool()) {
             ++timeline_->FillsFound;
@@ -132,6 +141,30 @@ private:
     std::shared_ptr<IDispatch> inner_;
     std::shared_ptr<TTimeline> timeline_;
     std::map<automation::DispId, std::u16string> names_;
+};
+
+// The server's class object with every instance it makes wrapped in the timing layer.
+class TTimedClass final : public automation::IClassObject
+{
+public:
+    TTimedClass(std::shared_ptr<writer::WordApplicationClass> inner,
+                std::shared_ptr<TTimeline> timeline)
+        : inner_(std::move(inner))
+        , timeline_(std::move(timeline))
+    {}
+
+    std::shared_ptr<IDispatch> CreateInstance() override
+    {
+        std::shared_ptr<IDispatch> application = inner_->CreateInstance();
+        timeline_->Created = Clock::now();
+        return std::make_shared<TTimingDispatch>(std::move(application), timeline_);
+    }
+    void Prepare() override { inner_->Prepare(); }
+    void EndPrepared() noexcept override { inner_->EndPrepared(); }
+
+private:
+    std::shared_ptr<writer::WordApplicationClass> inner_;
+    std::shared_ptr<TTimeline> timeline_;
 };
 
 class TSilentProgressWindow final : public TReportRunWindow
@@ -199,11 +232,14 @@ public:
         double FillsSeconds;
         double ShowSeconds;
         double WholeSeconds;
+        double RoundTrips;
     };
 
-    TRunTimes ReportRun()
+    // prepared: the office was made ready first, as showing the summary page does, and the
+    // run is timed from the click once it is ready.
+    TRunTimes ReportRun(bool prepared = false)
     {
-        const std::shared_ptr<TTimeline> timeline = Register();
+        const std::shared_ptr<TTimeline> timeline = prepared ? RegisterPrepared() : Register();
         TSilentProgressWindow window;
         const Clock::time_point start = Clock::now();
         try {
@@ -234,7 +270,9 @@ public:
         return {Seconds(*timeline->Created - start),
                 Seconds(*timeline->Opened - *timeline->Created),
                 Seconds(*timeline->ShowStarted - *timeline->Opened),
-                Seconds(end - *timeline->ShowStarted), Seconds(end - start)};
+                Seconds(end - *timeline->ShowStarted),
+                Seconds(end - start),
+                double(timeline->AnswersAtShow - timeline->AnswersAtOpen)};
     }
 
     bool EveryOfficeEndedOnRequest() const { return signalsNeeded_ == 0; }
@@ -255,13 +293,32 @@ public:
     }
 
 private:
-    std::shared_ptr<TTimeline> Register()
+    std::shared_ptr<TTimeline> RegisterPrepared()
+    {
+        auto timeline = std::make_shared<TTimeline>();
+        auto server = std::make_shared<writer::WordApplicationClass>(Options());
+        automation::RegisterClassObject(writer::WordApplicationProgId,
+                                        std::make_shared<TTimedClass>(server, timeline));
+        PrepareWordReport();
+        if (!server->WaitUntilPrepared()) {
+            Fail("the office was not made ready");
+        }
+        return timeline;
+    }
+
+    writer::WriterOptions Options()
     {
         writer::WriterOptions options;
         options.ProfileDirectory = sandbox_.ProfileDirectory().string();
         options.PipeName = sandbox_.NewPipeName();
         options.Headless = true;
         pipeName_ = options.PipeName;
+        return options;
+    }
+
+    std::shared_ptr<TTimeline> Register()
+    {
+        const writer::WriterOptions options = Options();
         auto timeline = std::make_shared<TTimeline>();
         automation::RegisterClass(writer::WordApplicationProgId, [options, timeline] {
             if (TOfficeSandbox::IsInterrupted()) {
@@ -304,7 +361,8 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
     TReportBenchmark benchmark(sandbox, CalculatedCircuit());
 
     benchmark.StartAndOpen(); // creates the profile
-    std::vector<double> baseline, start, open, fills, show, whole, ratio;
+    std::vector<double> baseline, start, open, fills, show, whole, ratio, preparedWhole,
+        preparedRatio, roundTrips;
     for (int round = 0; round < rounds; ++round) {
         // Alternating order, so that neither side always meets a freshly ended office.
         double startAndOpen = 0;
@@ -323,6 +381,10 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
         show.push_back(run.ShowSeconds);
         whole.push_back(run.WholeSeconds);
         ratio.push_back(run.WholeSeconds / startAndOpen);
+        roundTrips.push_back(run.RoundTrips);
+        const TReportBenchmark::TRunTimes preparedRun = benchmark.ReportRun(true);
+        preparedWhole.push_back(preparedRun.WholeSeconds);
+        preparedRatio.push_back(preparedRun.WholeSeconds / startAndOpen);
     }
     automation::UnregisterClass(writer::WordApplicationProgId);
     automation::CoUninitialize();
@@ -335,6 +397,8 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
                         std::to_string(ExpectedLines) + " линий" + roundsText,
                     Milliseconds(Median(fills)), "≤ " + FormatLimit(MaxFillsSeconds) + " с",
                     Median(fills) <= MaxFillsSeconds);
+    PrintInformation("Отчёт: обращений к офису между открытием и показом" + roundsText,
+                     FormatFigure(Median(roundTrips)));
     PrintInformation("Отчёт: показ документа" + roundsText, Milliseconds(Median(show)));
     PrintInformation("Отчёт: весь прогон RunWordReport" + roundsText, Milliseconds(Median(whole)));
     PrintInformation("Отчёт: запуск офиса и открытие шаблона отдельно" + roundsText,
@@ -343,6 +407,12 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
         PrintFigure("Отчёт: весь прогон / запуск офиса и открытие шаблона" + roundsText,
                     FormatDecimal(Median(ratio), 2), "≤ " + FormatLimit(MaxRunRatio),
                     Median(ratio) <= MaxRunRatio);
+    PrintInformation("Отчёт: весь прогон, офис подготовлен страницей итогов" + roundsText,
+                     Milliseconds(Median(preparedWhole)));
+    const bool preparedMet = PrintFigure(
+        "Отчёт: весь прогон с подготовленным офисом / запуск офиса и открытие шаблона" + roundsText,
+        FormatDecimal(Median(preparedRatio), 2), "≤ " + FormatLimit(MaxPreparedRunRatio),
+        Median(preparedRatio) <= MaxPreparedRunRatio);
     if (printMembers) {
         std::printf("Отчёт: члены \"Word.Application\" между открытием и показом:\n");
         benchmark.PrintMembers();
@@ -350,7 +420,7 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
     if (!benchmark.EveryOfficeEndedOnRequest()) {
         std::fprintf(stderr, "замечание: офис пришлось завершать сигналом\n");
     }
-    return fillsMet && ratioMet ? 0 : 1;
+    return fillsMet && ratioMet && preparedMet ? 0 : 1;
 }
 
 // The arguments, then the office sandbox (before any thread starts), then the run.
