@@ -11,20 +11,76 @@
 #include "WriterApplication.h"
 
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace viltar {
 
+namespace {
+
+// The built-in sizes, each read from its resource only when something asks for it: decoding
+// all of them took a fifth of start-up, and most runs never show the larger ones.
+class TBuiltInIconEngine final : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int wanted = std::max(size.width(), size.height());
+        int chosen = ProgramIconSizes.back();
+        for (const int builtIn : ProgramIconSizes) {
+            if (builtIn >= wanted) {
+                chosen = builtIn;
+                break;
+            }
+        }
+        QPixmap& pixmap = loaded_[chosen];
+        if (pixmap.isNull()) {
+            pixmap.load(QStringLiteral(":/icon/viltar-%1.png").arg(chosen));
+        }
+        if (pixmap.width() > size.width() || pixmap.height() > size.height()) {
+            return pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        return pixmap;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int size : ProgramIconSizes) {
+            sizes.append(QSize(size, size));
+        }
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new TBuiltInIconEngine(*this); }
+    QString key() const override { return QStringLiteral("viltar-built-in"); }
+
+private:
+    std::map<int, QPixmap> loaded_;
+};
+
+} // namespace
+
 QIcon ProgramIcon()
 {
-    QIcon icon;
-    for (const int size : ProgramIconSizes) {
-        icon.addFile(QStringLiteral(":/icon/viltar-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
+    return QIcon(new TBuiltInIconEngine);
 }
 
 std::string WordServerModulePath()

@@ -299,7 +299,8 @@ private:
         auto server = std::make_shared<writer::WordApplicationClass>(Options());
         automation::RegisterClassObject(writer::WordApplicationProgId,
                                         std::make_shared<TTimedClass>(server, timeline));
-        PrepareWordReport();
+        // What showing the summary page has the registry do on a thread of its own.
+        server->Prepare();
         if (!server->WaitUntilPrepared()) {
             Fail("the office was not made ready");
         }
@@ -386,6 +387,7 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
         preparedWhole.push_back(preparedRun.WholeSeconds);
         preparedRatio.push_back(preparedRun.WholeSeconds / startAndOpen);
     }
+    automation::EndClassPreparations();
     automation::UnregisterClass(writer::WordApplicationProgId);
     automation::CoUninitialize();
 

@@ -74,6 +74,17 @@ struct ClassEntry
     std::shared_ptr<IClassObject> Object;
     std::atomic<bool> Preparing{false};
     std::thread Preparation;
+
+    ClassEntry() = default;
+    ClassEntry(const ClassEntry&) = delete;
+    ClassEntry& operator=(const ClassEntry&) = delete;
+    // A preparation only loads a module and starts its server's own work: soon done.
+    ~ClassEntry()
+    {
+        if (Preparation.joinable()) {
+            Preparation.join();
+        }
+    }
 };
 
 // Registry contents; one lock guards both maps. Entries live to the end of the run, so that
