@@ -1121,11 +1121,26 @@ private:
     uno::Reference<css::drawing::XShape> shape_;
 };
 
+// Several properties of a shape in one call to the office; names in alphabetical order.
+void SetProperties(const uno::Reference<css::beans::XMultiPropertySet>& properties,
+                   std::initializer_list<std::pair<const char*, uno::Any>> values)
+{
+    uno::Sequence<rtl::OUString> names(static_cast<sal_Int32>(values.size()));
+    uno::Sequence<uno::Any> anys(static_cast<sal_Int32>(values.size()));
+    sal_Int32 i = 0;
+    for (const auto& [name, value] : values) {
+        names.getArray()[i] = rtl::OUString::createFromAscii(name);
+        anys.getArray()[i] = value;
+        ++i;
+    }
+    properties->setPropertyValues(names, anys);
+}
+
 class Shape final : public AutomationObject
 {
 public:
     Shape(std::shared_ptr<Session> session, uno::Reference<css::drawing::XShape> shape,
-          uno::Reference<css::beans::XPropertySet> properties)
+          uno::Reference<css::beans::XMultiPropertySet> properties)
         : AutomationObject(std::move(session), Members)
         , shape_(std::move(shape))
         , properties_(std::move(properties))
@@ -1154,13 +1169,14 @@ private:
         RequireGet(flags, arguments);
         // The answer refers to this object's copy, which lives as long as the shape object.
         rtl::OUString name;
-        properties_->getPropertyValue("Name") >>= name;
+        const rtl::OUString names[] = {"Name"};
+        properties_->getPropertyValues(uno::Sequence<rtl::OUString>(names, 1))[0] >>= name;
         name_ = ToU16String(name);
         return Variant::FromTextRef(&name_);
     }
 
     uno::Reference<css::drawing::XShape> shape_;
-    uno::Reference<css::beans::XPropertySet> properties_;
+    uno::Reference<css::beans::XMultiPropertySet> properties_;
     std::u16string name_;
 };
 
@@ -1204,20 +1220,18 @@ private:
         const uno::Reference<css::drawing::XShape> shape(
             document_->Factory->createInstance("com.sun.star.drawing.LineShape"),
             uno::UNO_QUERY_THROW);
-        const uno::Reference<css::beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
-        properties->setPropertyValue("AnchorType",
-                                     uno::Any(css::text::TextContentAnchorType_AT_PAGE));
+        const uno::Reference<css::beans::XMultiPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+        SetProperties(properties,
+                      {{"AnchorType", uno::Any(css::text::TextContentAnchorType_AT_PAGE)}});
         document_->DrawPage->add(shape);
-        // The page, then the points (which give the direction), in one call; names in order.
+        // The page, then the points (which give the direction), in one call.
         const css::awt::Point points[] = {begin, end};
         const uno::Sequence<css::awt::Point> polygon(points, 2);
-        const rtl::OUString names[] = {"AnchorPageNo", "LineColor", "PolyPolygon"};
-        const uno::Any values[] = {
-            uno::Any(sal_Int16(1)), uno::Any(sal_Int32(0)),
-            uno::Any(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1))};
-        uno::Reference<css::beans::XMultiPropertySet>(shape, uno::UNO_QUERY_THROW)
-            ->setPropertyValues(uno::Sequence<rtl::OUString>(names, std::size(names)),
-                                uno::Sequence<uno::Any>(values, std::size(values)));
+        SetProperties(properties,
+                      {{"AnchorPageNo", uno::Any(sal_Int16(1))},
+                       {"LineColor", uno::Any(sal_Int32(0))},
+                       {"PolyPolygon",
+                        uno::Any(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1))}});
         shape->setPosition(css::awt::Point(std::min(begin.X, end.X), std::min(begin.Y, end.Y)));
         return Variant::FromDispatch(std::make_shared<Shape>(session_, shape, properties));
     }
@@ -1258,27 +1272,26 @@ private:
         const uno::Reference<css::drawing::XShape> shape(
             document_->Factory->createInstance("com.sun.star.drawing.TextShape"),
             uno::UNO_QUERY_THROW);
-        const uno::Reference<css::beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
-        properties->setPropertyValue("AnchorType",
-                                     uno::Any(css::text::TextContentAnchorType_AT_PAGE));
+        const uno::Reference<css::beans::XMultiPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+        SetProperties(properties,
+                      {{"AnchorType", uno::Any(css::text::TextContentAnchorType_AT_PAGE)}});
         document_->DrawPage->add(shape);
-        properties->setPropertyValue("AnchorPageNo", uno::Any(sal_Int16(1)));
+        SetProperties(properties, {{"AnchorPageNo", uno::Any(sal_Int16(1))}});
         shape->setSize(size);
         shape->setPosition(position);
-        properties->setPropertyValue("TextAutoGrowHeight", uno::Any(false));
-        properties->setPropertyValue("TextAutoGrowWidth", uno::Any(false));
-        properties->setPropertyValue("LineStyle", uno::Any(css::drawing::LineStyle_NONE));
-        properties->setPropertyValue("FillStyle", uno::Any(css::drawing::FillStyle_NONE));
-        for (const char* distance :
-             {"TextLeftDistance", "TextRightDistance", "TextUpperDistance", "TextLowerDistance"}) {
-            properties->setPropertyValue(rtl::OUString::createFromAscii(distance),
-                                         uno::Any(sal_Int32(0)));
-        }
-        properties->setPropertyValue("TextVerticalAdjust",
-                                     uno::Any(css::drawing::TextVerticalAdjust_TOP));
-        properties->setPropertyValue("ParaAdjust",
-                                     uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER)));
-        properties->setPropertyValue("CharHeight", uno::Any(LabelCharHeightPt));
+        // The label's look in one call.
+        SetProperties(properties,
+                      {{"CharHeight", uno::Any(LabelCharHeightPt)},
+                       {"FillStyle", uno::Any(css::drawing::FillStyle_NONE)},
+                       {"LineStyle", uno::Any(css::drawing::LineStyle_NONE)},
+                       {"ParaAdjust", uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER))},
+                       {"TextAutoGrowHeight", uno::Any(false)},
+                       {"TextAutoGrowWidth", uno::Any(false)},
+                       {"TextLeftDistance", uno::Any(sal_Int32(0))},
+                       {"TextLowerDistance", uno::Any(sal_Int32(0))},
+                       {"TextRightDistance", uno::Any(sal_Int32(0))},
+                       {"TextUpperDistance", uno::Any(sal_Int32(0))},
+                       {"TextVerticalAdjust", uno::Any(css::drawing::TextVerticalAdjust_TOP)}});
         return Variant::FromDispatch(std::make_shared<Shape>(session_, shape, properties));
     }
 

@@ -288,7 +288,7 @@ TEST_F(WriterApplicationTest, AsksTheOfficeOnlyWhereItMustAnswer)
         {"a text that is not there",
          [&] { EXPECT_FALSE(ReplaceOnce(*application, u"##нет&", u"")); }, 3},
         {"a line and its name",
-         [&] { EXPECT_FALSE(AddLine(*application, 30, 40, 50, 60).empty()); }, 9},
+         [&] { EXPECT_FALSE(AddLine(*application, 30, 40, 50, 60).empty()); }, 8},
     };
     for (const Case& test : cases) {
         EXPECT_LE(roundTrips(test.Operation), test.MostRoundTrips) << test.Name;
