@@ -33,8 +33,8 @@ QColor OutOfDateColour()
 void TStandardCheckView::CreateOnInputPage(QWidget* inputPanel)
 {
     // Right of "Отчёт", under the verdict line.
-    inputLines_[0] = MakeCheckLabel(inputPanel, QStringLiteral("StandardCheckLabel"),
-                                    {456, 308, 224, 13});
+    inputLines_[0] =
+        MakeCheckLabel(inputPanel, QStringLiteral("StandardCheckLabel"), {456, 308, 224, 13});
     inputLines_[1] = MakeCheckLabel(inputPanel, QStringLiteral("StandardCheckVerdictLabel"),
                                     {456, 322, 224, 13});
 }
@@ -84,7 +84,7 @@ void TStandardCheckView::Colour()
     if (!shown_) {
         return;
     }
-    const QColor colour = outOfDate_                 ? OutOfDateColour()
+    const QColor colour = outOfDate_                  ? OutOfDateColour()
                           : !outcome_.Warning.empty() ? WarningColour()
                                                       : QColor(Qt::black);
     for (QLabel* label : {inputLines_[0], inputLines_[1], summaryLine_, summaryRule_}) {

@@ -31,8 +31,8 @@ struct CircuitEntry
 };
 
 // The example of the long line: 630 kV·A, 6-10 kV, Δ/Yн, 100 m of PVC copper 1,5/1,5 mm².
-constexpr CircuitEntry LongLine = {"630",  "T/Y0", "Кабель с ПВХ изоляцией", "Медь", "1,5",
-                                   "100", "0",    "16"};
+constexpr CircuitEntry LongLine = {"630", "T/Y0", "Кабель с ПВХ изоляцией", "Медь", "1,5", "100",
+                                   "0",   "16"};
 
 const QString Red = QColor(176, 0, 0).name();
 const QString Grey = QColor(128, 128, 128).name();
@@ -112,11 +112,9 @@ TEST_F(StandardCheckWindowTest, LongLineShowsBothVerdictsAndTheWarning)
 {
     Enter(LongLine);
     QString verdictDuringBox;
-    const std::vector<TMessageBoxSeen> boxes =
-        CollectMessageBoxes([&] { Click(Control("Button3")); },
-                            [&](const QMessageBox&) {
-                                verdictDuringBox = Control<TEdit>("Edit3")->text();
-                            });
+    const std::vector<TMessageBoxSeen> boxes = CollectMessageBoxes(
+        [&] { Click(Control("Button3")); },
+        [&](const QMessageBox&) { verdictDuringBox = Control<TEdit>("Edit3")->text(); });
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].Title, QStringLiteral("ВИЛТАР v1.0"));
     EXPECT_EQ(boxes[0].Text,
@@ -161,7 +159,8 @@ TEST_F(StandardCheckWindowTest, LongLineShowsBothVerdictsAndTheWarning)
         EXPECT_TRUE(Control(label)->isVisible()) << label;
         EXPECT_EQ(Colour(label), Red) << label;
     }
-    EXPECT_FALSE(SaveScreenshot(form_.get(), QStringLiteral("standard-check-summary.png")).isEmpty());
+    EXPECT_FALSE(
+        SaveScreenshot(form_.get(), QStringLiteral("standard-check-summary.png")).isEmpty());
 }
 
 // A heavy cable: 630 kV·A, 100 m of 95/95 mm² copper, breaker 100 A × 3. Both say it trips,
@@ -170,8 +169,8 @@ TEST_F(StandardCheckWindowTest, AgreeingVerdictsDrawNoWarning)
 {
     Enter({"630", "T/Y0", "Кабель с ПВХ изоляцией", "Медь", "95", "100", "15", "100"});
     ExpectNoMessageBox([&] { Click(Control("Button3")); });
-    EXPECT_TRUE(Control<TEdit>("Edit3")->text().startsWith(
-        QStringLiteral("Аппарат защиты отключит сеть")));
+    EXPECT_TRUE(
+        Control<TEdit>("Edit3")->text().startsWith(QStringLiteral("Аппарат защиты отключит сеть")));
     EXPECT_TRUE(Text("StandardCheckVerdictLabel").endsWith(QStringLiteral("— выполнено")));
     for (const char* label : {"StandardCheckLabel", "StandardCheckVerdictLabel",
                               "StandardCheckSummaryLabel", "StandardRuleLabel"}) {
