@@ -327,6 +327,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRunFilledReportTest,
                              return name;
                          });
 
+// The check by the standard in the printed report, with the values the run sent (their hand
+// computation is beside the recording test of the same circuit).
+TEST_F(ReportRunOfficeTest, ThePrintedReportHoldsTheStandardCheckSection)
+{
+    const TCircuitData circuit = CalculatedCircuit(2);
+    TRecordingReportWindow window;
+    RunWordReport(circuit, Places(), window);
+    EXPECT_THAT(window.Messages(), IsEmpty());
+
+    ASSERT_TRUE(std::filesystem::create_directories(ArtifactDirectory) ||
+                std::filesystem::is_directory(ArtifactDirectory));
+    const std::filesystem::path pdf = ArtifactDirectory / "report-standard-check.pdf";
+    Office().StoreDocument(pdf, "writer_pdf_Export");
+    const std::string reading = ReadingText(pdf);
+    ASSERT_FALSE(reading.empty()) << pdf;
+    EXPECT_THAT(reading, Not(HasSubstr("##")));
+    for (const char* expected : {
+             "6. Проверка по методике ГОСТ 28249-93",
+             "Zт = Rт + jXт = 0,01986 + j0,06189 Ом",
+             "Участок 1 160 0,1153 0,1799 0,01856 956,7",
+             "Участок 2 200 0,0297 0,05108 0,005833 785,0",
+             "Iкз.мин = c · Uном / √3 / |Zт + ΣZп + Rд| = 219,4 / |0,2658 + j0,08628| = 785,0 А",
+             "1,4 · 100 · 5 = 700 А.",
+             "Проверка по ГОСТ 28249-93: Iкз.мин = 785,0 А, требуется ≥ 700 А — выполнено.",
+             "Вывод проверки совпадает с выводом основного расчёта (раздел 5).",
+         }) {
+        EXPECT_THAT(reading, HasSubstr(expected));
+    }
+    // The main verdict stays as it was, before the check.
+    const auto verdict = reading.find(circuit.Result.VerdictLine + ".");
+    ASSERT_NE(verdict, std::string::npos);
+    EXPECT_LT(verdict, reading.find("6. Проверка по методике ГОСТ 28249-93"));
+    EXPECT_TRUE(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "80", pdf.string(),
+                         (ArtifactDirectory / "report-standard-check").string()}));
+}
+
 TEST_F(ReportRunOfficeTest, WhenTheOfficeDiesMidwayTheRunEndsAndTheNextRunStartsAFreshOne)
 {
     // The server starts each office itself, as in the program, so the fresh one is on the
