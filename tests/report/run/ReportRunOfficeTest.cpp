@@ -89,11 +89,14 @@ protected:
         EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
     }
 
-    // The server's options with short deadlines for fills and the show, so that a hung office
-    // ends the run soon.
-    void RegisterShortDeadlines()
+    // The server's options with short deadlines for fills and the show (and opening, when the
+    // office stops there), so that a hung office ends the run soon.
+    void RegisterShortDeadlines(bool shortOpen = false)
     {
         writer::WriterOptions options = Office().ServerOptions();
+        if (shortOpen) {
+            options.Deadlines.Open = 3s;
+        }
         options.Deadlines.Call = 3s;
         options.Deadlines.Show = 3s;
         writer::RegisterWordApplication(options);
@@ -290,10 +293,12 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Where the office stops answering (SIGSTOP), by the bar's position when it happens.
+// Where the office stops answering (SIGSTOP): when the status line says Status, or else when
+// the bar reaches Position.
 struct THangCase
 {
     const char* Name;
+    std::string Status;
     int Position;
     std::string Message;
 };
@@ -314,14 +319,24 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
 {
     const THangCase& c = GetParam();
     Office({.StartOffice = false});
-    RegisterShortDeadlines();
+    RegisterShortDeadlines(!c.Status.empty());
     const TCircuitData circuit = CalculatedCircuit(3);
     TRecordingReportWindow window;
     std::optional<Clock::time_point> stopped;
-    window.OnAdvance = [&](int position) {
-        if (position == c.Position && !stopped) {
+    const auto stop = [&] {
+        if (!stopped) {
             support::SignalGroups(Office().OfficeProcessIds(), SIGSTOP);
             stopped = Clock::now();
+        }
+    };
+    window.OnAdvance = [&](int position) {
+        if (c.Status.empty() && position == c.Position) {
+            stop();
+        }
+    };
+    window.OnStatus = [&](const std::string& text) {
+        if (text == c.Status) {
+            stop();
         }
     };
     RunWordReport(circuit, Places(), window);
@@ -348,10 +363,13 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
 
 INSTANTIATE_TEST_SUITE_P(
     Where, ReportRunHungOfficeTest,
-    ::testing::Values(THangCase{"AtAFill", 36,
+    ::testing::Values(THangCase{"AtTheOpen", "Открытие шаблона…", 0,
+                                "Связь с LibreOffice потеряна при открытии шаблона отчёта "
+                                "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
+                      THangCase{"AtAFill", "", 36,
                                 "Связь с LibreOffice потеряна во время формирования отчёта "
                                 "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
-                      THangCase{"AtTheShow", 100,
+                      THangCase{"AtTheShow", "", 100,
                                 "Связь с LibreOffice потеряна при показе отчёта (LibreOffice не "
                                 "ответил за 3 с). Повторите формирование отчёта."}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
