@@ -94,11 +94,14 @@ protected:
         EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
     }
 
-    // The server's options with short deadlines for fills and the show, so that a hung office
-    // ends the run soon.
-    void RegisterShortDeadlines()
+    // The server's options with short deadlines for fills and the show (and opening, when the
+    // office stops there), so that a hung office ends the run soon.
+    void RegisterShortDeadlines(bool shortOpen = false)
     {
         writer::WriterOptions options = Office().ServerOptions();
+        if (shortOpen) {
+            options.Deadlines.Open = 3s;
+        }
         options.Deadlines.Call = 3s;
         options.Deadlines.Show = 3s;
         writer::RegisterWordApplication(options);
@@ -448,13 +451,13 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Where the office stops answering (SIGSTOP), by the bar's position when it happens.
-// Where the office is stopped: when the bar reaches a position, or when a status line shows.
+// Where the office stops answering (SIGSTOP): when the status line says Status, or else when
+// the bar reaches Position.
 struct THangCase
 {
     const char* Name;
-    std::optional<int> Position;
     std::string Status;
+    int Position;
     std::string Message;
 };
 
@@ -474,7 +477,7 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
 {
     const THangCase& c = GetParam();
     Office({.StartOffice = false});
-    RegisterShortDeadlines();
+    RegisterShortDeadlines(!c.Status.empty());
     const TCircuitData circuit = CalculatedCircuit(3);
     TRecordingReportWindow window;
     std::optional<Clock::time_point> stopped;
@@ -485,12 +488,12 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
         }
     };
     window.OnAdvance = [&](int position) {
-        if (c.Position && position == *c.Position) {
+        if (c.Status.empty() && position == c.Position) {
             stop();
         }
     };
-    window.OnStatus = [&](const std::string& status) {
-        if (!c.Status.empty() && status == c.Status) {
+    window.OnStatus = [&](const std::string& text) {
+        if (text == c.Status) {
             stop();
         }
     };
@@ -518,14 +521,13 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
 
 INSTANTIATE_TEST_SUITE_P(
     Where, ReportRunHungOfficeTest,
-    ::testing::Values(THangCase{"AtAFill",
-                                36,
-                                {},
+    ::testing::Values(THangCase{"AtTheOpen", "Открытие шаблона…", 0,
+                                "Связь с LibreOffice потеряна при открытии шаблона отчёта "
+                                "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
+                      THangCase{"AtAFill", "", 36,
                                 "Связь с LibreOffice потеряна во время формирования отчёта "
                                 "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
-                      THangCase{"AtTheShow",
-                                {},
-                                "Показ отчёта…",
+                      THangCase{"AtTheShow", "Показ отчёта…", 0,
                                 "Связь с LibreOffice потеряна при показе отчёта (LibreOffice не "
                                 "ответил за 3 с). Повторите формирование отчёта."}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
