@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Automation.h"
+#include "EndSignals.h"
 #include "NumberText.h"
 #include "ReportRun.h"
 #include "Startup.h"
@@ -19,6 +20,11 @@ QIcon ProgramIcon()
         icon.addFile(QStringLiteral(":/icon/viltar-%1.png").arg(size), QSize(size, size));
     }
     return icon;
+}
+
+TProgram::TEndSignalsFirst::TEndSignalsFirst()
+{
+    InstallEndSignals();
 }
 
 TProgram::TProgram(int& argc, char** argv)

@@ -677,6 +677,11 @@ void TForm1::AdvanceProgress(int by)
     dialogs_.Form9->Advance(by);
 }
 
+void TForm1::ShowProgressStatus(const std::string& text)
+{
+    dialogs_.Form9->ShowStatus(ToQString(text));
+}
+
 void TForm1::FinishProgress()
 {
     dialogs_.Form9->Finish();

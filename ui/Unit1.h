@@ -126,6 +126,7 @@ private:
     // The window's share of a report run: the progress window and the run's messages.
     void StartProgress() override;
     void AdvanceProgress(int by) override;
+    void ShowProgressStatus(const std::string& text) override;
     void FinishProgress() override;
     void ShowReportMessage(const std::string& text) override;
 
