@@ -52,19 +52,20 @@ void TStandardCheckView::Show(const TStandardCheckOutcome& outcome)
 {
     outcome_ = outcome;
     shown_ = true;
-    std::string full = outcome.Line;
-    if (!outcome.Rule.empty()) {
-        full += "\n" + outcome.Rule;
-    }
-    if (!outcome.Warning.empty()) {
-        full += "\n\n" + outcome.Warning;
+    // Paragraphs, so that a long text wraps in its tooltip.
+    QString full;
+    for (const std::string* text : {&outcome.Line, &outcome.Rule, &outcome.Warning}) {
+        if (!text->empty()) {
+            full +=
+                QStringLiteral("<p>") + ToQString(*text).toHtmlEscaped() + QStringLiteral("</p>");
+        }
     }
     for (std::size_t i = 0; i < inputLines_.size(); ++i) {
         inputLines_[i]->setText(ToQString(outcome.ShortLines[i]));
-        inputLines_[i]->setToolTip(ToQString(full));
+        inputLines_[i]->setToolTip(full);
     }
     summaryLine_->setText(ToQString(outcome.Line));
-    summaryLine_->setToolTip(ToQString(full));
+    summaryLine_->setToolTip(full);
     summaryRule_->setText(ToQString(outcome.ShortRule));
     summaryRule_->setToolTip(ToQString(outcome.Rule));
     Colour();

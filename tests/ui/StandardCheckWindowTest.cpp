@@ -135,8 +135,11 @@ TEST_F(StandardCheckWindowTest, LongLineShowsBothVerdictsAndTheWarning)
               QStringLiteral("требуется ≥ 67,2 А — не выполнено"));
     const QString line = QStringLiteral(
         "Проверка по ГОСТ 28249-93: Iкз.мин = 58,1 А, требуется ≥ 67,2 А — не выполнено");
-    EXPECT_TRUE(Control("StandardCheckLabel")->toolTip().startsWith(line + "\nПУЭ"));
-    EXPECT_TRUE(Control("StandardCheckLabel")->toolTip().endsWith(boxes[0].Text));
+    // The full texts in the tooltip: the line, the rule and the warning.
+    EXPECT_EQ(Control("StandardCheckLabel")->toolTip(),
+              "<p>" + line + "</p><p>ПУЭ (6-е изд.), п. 1.7.79: ток КЗ не менее 1,4 уставки " +
+                  "мгновенного расцепителя автоматического выключателя с номинальным током до " +
+                  "100 А: 1,4 · 16 · 3 = 67,2 А</p><p>" + boxes[0].Text + "</p>");
     for (const char* label : {"StandardCheckLabel", "StandardCheckVerdictLabel"}) {
         EXPECT_TRUE(Control(label)->isVisible()) << label;
         EXPECT_EQ(Colour(label), Red) << label;
