@@ -166,6 +166,23 @@ TEST_F(StandardCheckWindowTest, LongLineShowsBothVerdictsAndTheWarning)
         SaveScreenshot(form_.get(), QStringLiteral("standard-check-summary.png")).isEmpty());
 }
 
+// The run's own warning first, then the check's; the focus stays where the run put it.
+TEST_F(StandardCheckWindowTest, TheWarningComesAfterTheRunsOwn)
+{
+    CircuitEntry entry = LongLine;
+    entry.arc = "41";
+    Enter(entry);
+    const std::vector<TMessageBoxSeen> boxes =
+        CollectMessageBoxes([&] { Click(Control("Button3")); });
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(
+        boxes[0].Text,
+        QStringLiteral(
+            "Рекомендуемое переходное сопротивление контактов и электрической дуги 0..40 мОм"));
+    EXPECT_TRUE(boxes[1].Text.startsWith(QStringLiteral("Внимание: по основному расчёту")));
+    EXPECT_EQ(form_->focusWidget(), Control("Edit1"));
+}
+
 // A heavy cable: 630 kV·A, 100 m of 95/95 mm² copper, breaker 100 A × 3. Both say it trips,
 // so no warning, and the check is in the window's plain colour.
 TEST_F(StandardCheckWindowTest, AgreeingVerdictsDrawNoWarning)
