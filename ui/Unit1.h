@@ -6,6 +6,7 @@
 #include "CircuitData.h"
 #include "ReportRun.h"
 #include "ShortCircuitCalc.h"
+#include "StandardCheckView.h"
 #include "toolkit/Controls.h"
 
 #include <QWidget>
@@ -169,6 +170,9 @@ private:
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
     QLabel* StaleSummaryLabel = nullptr;
+
+    // The check by the standard beside the results, on both pages.
+    TStandardCheckView standardCheckView_;
 
     // Last member, so destroyed first: the dialogs go while the window is still whole.
     TDialogWindows dialogs_;

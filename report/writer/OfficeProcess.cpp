@@ -291,6 +291,16 @@ void OfficeProcess::KillProcessGroup(std::chrono::milliseconds wait)
 
 std::vector<std::string> OfficeProcess::GroupPipeFiles() const
 {
+    try {
+        return GroupPipeFilesOrThrow();
+    } catch (...) {
+        // A process that ended while its descriptors were read: its pipes are found next time.
+        return {};
+    }
+}
+
+std::vector<std::string> OfficeProcess::GroupPipeFilesOrThrow() const
+{
     std::set<std::string> inodes;
     std::error_code error;
     for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
@@ -327,8 +337,8 @@ std::vector<std::string> OfficeProcess::GroupPipeFiles() const
     return pipes;
 }
 
-void RemoveStalePipes(const std::string& namePrefix)
-{
+void RemoveStalePipes(const std::string& namePrefix) noexcept
+try {
     const std::string prefix = "OSL_PIPE_" + std::to_string(getuid()) + "_" + namePrefix;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
@@ -344,6 +354,8 @@ void RemoveStalePipes(const std::string& namePrefix)
         }
         RemoveStalePipeFile(entry.path().string());
     }
+} catch (...) {
+    // A folder that changed while it was read: the rest waits for the next start.
 }
 
 } // namespace viltar::writer

@@ -38,7 +38,7 @@ std::string FileUrlFromAbsolutePath(const std::string& path);
 
 // Removes office pipes of this user in /tmp whose name starts with prefix and on which nothing
 // listens any more (left behind by killed offices).
-void RemoveStalePipes(const std::string& namePrefix);
+void RemoveStalePipes(const std::string& namePrefix) noexcept;
 
 class OfficeProcess
 {
@@ -67,6 +67,7 @@ public:
 private:
     // The office pipes (sockets of this user under /tmp) that the group's processes hold.
     std::vector<std::string> GroupPipeFiles() const;
+    std::vector<std::string> GroupPipeFilesOrThrow() const;
 
     struct Reaped;
     pid_t pid_ = -1;

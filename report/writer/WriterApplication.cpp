@@ -736,8 +736,14 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         document->AtBodyStart = true;
         // Named, so that a later run can find it should this one lose the office before the
         // end; showing takes the name off.
-        document->Frame = model->getCurrentController()->getFrame();
-        document->Frame->setName(ToOUString(std::string(HiddenFramePrefix) + launch_.Token));
+        if (const uno::Reference<css::frame::XController> controller =
+                model->getCurrentController();
+            controller.is()) {
+            document->Frame = controller->getFrame();
+        }
+        if (document->Frame.is()) {
+            document->Frame->setName(ToOUString(std::string(HiddenFramePrefix) + launch_.Token));
+        }
         // No view or layout updates while the hidden document is filled; showing unlocks.
         model->lockControllers();
         documents_.push_back(document);

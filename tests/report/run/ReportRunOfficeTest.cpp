@@ -94,11 +94,14 @@ protected:
         EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
     }
 
-    // The server's options with short deadlines for fills and the show, so that a hung office
-    // ends the run soon.
-    void RegisterShortDeadlines()
+    // The server's options with short deadlines for fills and the show (and opening, when the
+    // office stops there), so that a hung office ends the run soon.
+    void RegisterShortDeadlines(bool shortOpen = false)
     {
         writer::WriterOptions options = Office().ServerOptions();
+        if (shortOpen) {
+            options.Deadlines.Open = 3s;
+        }
         options.Deadlines.Call = 3s;
         options.Deadlines.Show = 3s;
         writer::RegisterWordApplication(options);
@@ -348,6 +351,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRunFilledReportTest,
                              return name;
                          });
 
+// The check by the standard in the printed report, with the values the run sent (their hand
+// computation is beside the recording test of the same circuit).
+TEST_F(ReportRunOfficeTest, ThePrintedReportHoldsTheStandardCheckSection)
+{
+    const TCircuitData circuit = CalculatedCircuit(2);
+    TRecordingReportWindow window;
+    RunWordReport(circuit, Places(), window);
+    EXPECT_THAT(window.Messages(), IsEmpty());
+
+    ASSERT_TRUE(std::filesystem::create_directories(ArtifactDirectory) ||
+                std::filesystem::is_directory(ArtifactDirectory));
+    const std::filesystem::path pdf = ArtifactDirectory / "report-standard-check.pdf";
+    Office().StoreDocument(pdf, "writer_pdf_Export");
+    const std::string reading = ReadingText(pdf);
+    ASSERT_FALSE(reading.empty()) << pdf;
+    EXPECT_THAT(reading, Not(HasSubstr("##")));
+    for (const char* expected : {
+             "6. Проверка по методике ГОСТ 28249-93",
+             "Zт = Rт + jXт = 0,01986 + j0,06189 Ом",
+             "Участок 1 160 0,1153 0,1799 0,01856 956,7",
+             "Участок 2 200 0,0297 0,05108 0,005833 785,0",
+             "Iкз.мин = c · Uном / √3 / |Zт + ΣZп + Rд| = 219,4 / |0,2658 + j0,08628| = 785,0 А",
+             "1,4 · 100 · 5 = 700 А.",
+             "Проверка по ГОСТ 28249-93: Iкз.мин = 785,0 А, требуется ≥ 700 А — выполнено.",
+             "Вывод проверки совпадает с выводом основного расчёта (раздел 5).",
+         }) {
+        EXPECT_THAT(reading, HasSubstr(expected));
+    }
+    // The main verdict stays as it was, before the check.
+    const auto verdict = reading.find(circuit.Result.VerdictLine + ".");
+    ASSERT_NE(verdict, std::string::npos);
+    EXPECT_LT(verdict, reading.find("6. Проверка по методике ГОСТ 28249-93"));
+    EXPECT_TRUE(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "80", pdf.string(),
+                         (ArtifactDirectory / "report-standard-check").string()}));
+}
+
 TEST_F(ReportRunOfficeTest, WhenTheOfficeDiesMidwayTheRunEndsAndTheNextRunStartsAFreshOne)
 {
     // The server starts each office itself, as in the program, so the fresh one is on the
@@ -448,13 +487,13 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Where the office stops answering (SIGSTOP), by the bar's position when it happens.
-// Where the office is stopped: when the bar reaches a position, or when a status line shows.
+// Where the office stops answering (SIGSTOP): when the status line says Status, or else when
+// the bar reaches Position.
 struct THangCase
 {
     const char* Name;
-    std::optional<int> Position;
     std::string Status;
+    int Position;
     std::string Message;
 };
 
@@ -474,7 +513,7 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
 {
     const THangCase& c = GetParam();
     Office({.StartOffice = false});
-    RegisterShortDeadlines();
+    RegisterShortDeadlines(!c.Status.empty());
     const TCircuitData circuit = CalculatedCircuit(3);
     TRecordingReportWindow window;
     std::optional<Clock::time_point> stopped;
@@ -485,12 +524,12 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
         }
     };
     window.OnAdvance = [&](int position) {
-        if (c.Position && position == *c.Position) {
+        if (c.Status.empty() && position == c.Position) {
             stop();
         }
     };
-    window.OnStatus = [&](const std::string& status) {
-        if (!c.Status.empty() && status == c.Status) {
+    window.OnStatus = [&](const std::string& text) {
+        if (text == c.Status) {
             stop();
         }
     };
@@ -518,14 +557,13 @@ TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRun
 
 INSTANTIATE_TEST_SUITE_P(
     Where, ReportRunHungOfficeTest,
-    ::testing::Values(THangCase{"AtAFill",
-                                36,
-                                {},
+    ::testing::Values(THangCase{"AtTheOpen", "Открытие шаблона…", 0,
+                                "Связь с LibreOffice потеряна при открытии шаблона отчёта "
+                                "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
+                      THangCase{"AtAFill", "", 36,
                                 "Связь с LibreOffice потеряна во время формирования отчёта "
                                 "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
-                      THangCase{"AtTheShow",
-                                {},
-                                "Показ отчёта…",
+                      THangCase{"AtTheShow", "Показ отчёта…", 0,
                                 "Связь с LibreOffice потеряна при показе отчёта (LibreOffice не "
                                 "ответил за 3 с). Повторите формирование отчёта."}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });

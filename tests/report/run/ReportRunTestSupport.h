@@ -49,8 +49,8 @@ public:
     const std::vector<std::string>& Statuses() const { return statuses_; }
     // Called after the bar has moved, with its new position.
     std::function<void(int position)> OnAdvance;
-    // Called after a status line was shown, with its text.
-    std::function<void(const std::string& status)> OnStatus;
+    // Called when the status line changes, with its new text.
+    std::function<void(const std::string& text)> OnStatus;
 
 private:
     void Record(std::string what);
