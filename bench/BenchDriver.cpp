@@ -268,7 +268,8 @@ void EnterDevice(QWidget& mainWindow)
     auto& panel = Control<TGroupBox>(dialog, "GroupBox1");
     ChooseEntry(Control<TComboBox>(dialog, "ComboBox1"), 0); // circuit breaker
     MoveOverFreeSurface(panel);
-    ChooseEntry(Control<TComboBox>(dialog, "ComboBox5"), 15); // rated current
+    // A rating on which the calculation and the standard's check agree: a disagreement warns.
+    ChooseEntry(Control<TComboBox>(dialog, "ComboBox5"), 11); // rated current
     ChooseEntry(Control<TComboBox>(dialog, "ComboBox3"), 1);  // safety factor 1.05
     ChooseEntry(Control<TComboBox>(dialog, "ComboBox4"), 2);  // release factor
     MoveOverFreeSurface(panel);

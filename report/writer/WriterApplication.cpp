@@ -17,6 +17,8 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/drawing/FillStyle.hpp>
 #include <com/sun/star/drawing/LineStyle.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
@@ -202,6 +204,7 @@ struct DocumentState
     // Where the coordinates of new lines and text boxes count from, on page 1.
     css::awt::Point DrawingOrigin;
     uno::Reference<css::frame::XFrame> Frame;
+    uno::Reference<css::document::XUndoManager> UndoManager;
 };
 
 // A document may say where its drawing goes: the top-left corner of a shape named
@@ -744,8 +747,13 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
         if (document->Frame.is()) {
             document->Frame->setName(ToOUString(std::string(HiddenFramePrefix) + launch_.Token));
         }
-        // No view or layout updates while the hidden document is filled; showing unlocks.
+        // No view or layout updates while the hidden document is filled, and no undo steps the
+        // user would only have to step through; showing unlocks both.
         model->lockControllers();
+        document->UndoManager =
+            uno::Reference<css::document::XUndoManagerSupplier>(model, uno::UNO_QUERY_THROW)
+                ->getUndoManager();
+        document->UndoManager->lock();
         documents_.push_back(document);
         return document;
     } catch (...) {
@@ -783,6 +791,11 @@ void Session::Show()
         const uno::Reference<css::text::XTextDocument>& model = document->Model;
         while (model->hasControllersLocked()) {
             model->unlockControllers();
+        }
+        if (document->UndoManager.is()) {
+            while (document->UndoManager->isLocked()) {
+                document->UndoManager->unlock();
+            }
         }
         const uno::Reference<css::frame::XController> controller =
             document->Model->getCurrentController();
