@@ -1067,6 +1067,21 @@ private:
     std::span<const Member> members_;
 };
 
+// Several properties of a shape in one call to the office; names in alphabetical order.
+void SetProperties(const uno::Reference<css::beans::XMultiPropertySet>& properties,
+                   std::initializer_list<std::pair<const char*, uno::Any>> values)
+{
+    uno::Sequence<rtl::OUString> names(static_cast<sal_Int32>(values.size()));
+    uno::Sequence<uno::Any> anys(static_cast<sal_Int32>(values.size()));
+    sal_Int32 i = 0;
+    for (const auto& [name, value] : values) {
+        names.getArray()[i] = rtl::OUString::createFromAscii(name);
+        anys.getArray()[i] = value;
+        ++i;
+    }
+    properties->setPropertyValues(names, anys);
+}
+
 // The text of a text box: TextFrame.TextRange.Text.
 class TextRange final : public AutomationObject
 {
@@ -1095,10 +1110,10 @@ private:
         if ((flags & automation::DispatchPropertyPut) != 0) {
             text->setString(ToOUString(RequirePut(flags, arguments, namedArguments).AsText()));
             // New text takes the office's defaults: the label's size and centring again.
-            const uno::Reference<css::beans::XPropertySet> properties(shape_, uno::UNO_QUERY_THROW);
-            properties->setPropertyValue("CharHeight", uno::Any(LabelCharHeightPt));
-            properties->setPropertyValue("ParaAdjust",
-                                         uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER)));
+            SetProperties(
+                uno::Reference<css::beans::XMultiPropertySet>(shape_, uno::UNO_QUERY_THROW),
+                {{"CharHeight", uno::Any(LabelCharHeightPt)},
+                 {"ParaAdjust", uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER))}});
             return {};
         }
         RequireGet(flags, arguments);
@@ -1139,21 +1154,6 @@ private:
 
     uno::Reference<css::drawing::XShape> shape_;
 };
-
-// Several properties of a shape in one call to the office; names in alphabetical order.
-void SetProperties(const uno::Reference<css::beans::XMultiPropertySet>& properties,
-                   std::initializer_list<std::pair<const char*, uno::Any>> values)
-{
-    uno::Sequence<rtl::OUString> names(static_cast<sal_Int32>(values.size()));
-    uno::Sequence<uno::Any> anys(static_cast<sal_Int32>(values.size()));
-    sal_Int32 i = 0;
-    for (const auto& [name, value] : values) {
-        names.getArray()[i] = rtl::OUString::createFromAscii(name);
-        anys.getArray()[i] = value;
-        ++i;
-    }
-    properties->setPropertyValues(names, anys);
-}
 
 class Shape final : public AutomationObject
 {
