@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Automation.h"
+#include "CircuitDocument.h"
 #include "NumberText.h"
 #include "ReportRun.h"
 #include "Startup.h"
@@ -34,6 +35,13 @@ TProgram::TProgram(int& argc, char** argv)
     writer::RegisterWordApplication(officeOptions);
     mainWindow_ = CreateWindows();
     mainWindow_->SetReportPlaces({ReportTemplatePath(), officeOptions.OfficeExecutable});
+}
+
+void TProgram::OpenStartFile()
+{
+    if (!startFile_.isEmpty()) {
+        toolkit::RunHandler([this] { mainWindow_->Document().OpenStartFile(startFile_); });
+    }
 }
 
 TProgram::~TProgram()

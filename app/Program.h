@@ -33,9 +33,12 @@ public:
     TForm1& MainWindow() { return *mainWindow_; }
 
     // The circuit file named on the command line (`viltar имя.viltar`, a double click), to be
-    // opened once the windows exist; empty when none was named. Kept only, not opened yet.
+    // opened once the windows exist; empty when none was named.
     void SetStartFile(const QString& path) { startFile_ = path; }
     const QString& StartFile() const noexcept { return startFile_; }
+    // Opens the start file in the shown windows; a file that cannot be opened gets its
+    // message and leaves the windows at their start. Nothing happens without a start file.
+    void OpenStartFile();
 
 private:
     toolkit::TApplication application_;
