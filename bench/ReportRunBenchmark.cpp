@@ -17,6 +17,7 @@
 
 #include "Automation.h"
 #include "NumberText.h"
+#include "ReportPlan.h"
 #include "ReportRun.h"
 #include "Unit1.h"
 #include "WordAutomation.h"
@@ -43,7 +44,17 @@ using automation::Variant;
 
 constexpr double MaxFillsSeconds = 1.0;
 constexpr double MaxRunRatio = 1.5;
-constexpr int ExpectedFills = 103;
+// The template's fixed 103 fills and the extra ones of the fill plan's table.
+int ExpectedFills()
+{
+    int fills = 0;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        for (const TPlaceholderUse& use : block.Placeholders) {
+            fills += use.Fills;
+        }
+    }
+    return fills;
+}
 constexpr int ExpectedLines = 6 * SectionCount + 2;
 
 // What the layer over "Word.Application" saw in one run.
@@ -209,7 +220,7 @@ public:
         if (!timeline->Created || !timeline->Opened || !timeline->ShowStarted) {
             Fail("the report run did not start, open and show the document");
         }
-        if (timeline->FillsFound != ExpectedFills || timeline->LinesAdded != ExpectedLines) {
+        if (timeline->FillsFound != ExpectedFills() || timeline->LinesAdded != ExpectedLines) {
             Fail("the report run made " + std::to_string(timeline->FillsFound) + " fills and " +
                  std::to_string(timeline->LinesAdded) + " lines");
         }
@@ -319,7 +330,7 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
     PrintInformation("Отчёт: запуск офиса (WordStart)" + roundsText, Milliseconds(Median(start)));
     PrintInformation("Отчёт: открытие шаблона" + roundsText, Milliseconds(Median(open)));
     const bool fillsMet =
-        PrintFigure("Отчёт: " + std::to_string(ExpectedFills) + " заполнений и схема из " +
+        PrintFigure("Отчёт: " + std::to_string(ExpectedFills()) + " заполнений и схема из " +
                         std::to_string(ExpectedLines) + " линий" + roundsText,
                     Milliseconds(Median(fills)), "≤ " + FormatLimit(MaxFillsSeconds) + " с",
                     Median(fills) <= MaxFillsSeconds);

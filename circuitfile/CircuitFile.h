@@ -5,6 +5,8 @@
 // and the results of the last calculation as they were written, for traceability.
 // The file is UTF-8 JSON, "format" and "version" first, the other keys in a fixed order.
 
+#include "SectionResistance.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,8 +24,6 @@ inline constexpr int CircuitFileVersion = 1;
 inline constexpr std::string_view CircuitFileExtension = ".viltar";
 // A circuit takes about 2 KiB; anything far larger is not a circuit file.
 inline constexpr qint64 MaxCircuitFileBytes = 1024 * 1024;
-// The longest section a file may hold; a 0.4 kV line is a few hundred metres.
-inline constexpr double MaxSectionLengthM = 100000.0;
 
 // One section as its dialog's lists and length field held it at OK.
 struct TSectionInputs

@@ -1,6 +1,8 @@
 #include "LineDiagram.h"
 
-#include "CircuitData.h"
+#include "ConductorTables.h"
+#include "NumberText.h"
+#include "ReportPlan.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -25,6 +27,14 @@ constexpr double BreakEnd = 67.0;
 constexpr double StrokeStart = 56.0;
 constexpr double StrokeTopY = 33.0;
 
+void CheckSectionCount(int sectionCount)
+{
+    if (sectionCount < 1 || sectionCount > SectionCount) {
+        throw std::invalid_argument("line diagram section count outside 1..5: " +
+                                    std::to_string(sectionCount));
+    }
+}
+
 void AddBox(std::vector<TDiagramLine>& lines, double leftX, double width)
 {
     const double rightX = leftX + width;
@@ -38,10 +48,7 @@ void AddBox(std::vector<TDiagramLine>& lines, double leftX, double width)
 
 std::vector<TDiagramLine> LineDiagramLines(int sectionCount)
 {
-    if (sectionCount < 1 || sectionCount > SectionCount) {
-        throw std::invalid_argument("line diagram section count outside 1..5: " +
-                                    std::to_string(sectionCount));
-    }
+    CheckSectionCount(sectionCount);
     std::vector<TDiagramLine> lines;
     lines.reserve(static_cast<std::size_t>(6 * sectionCount + 2));
     for (int k = 1; k < sectionCount; ++k) {
@@ -57,6 +64,100 @@ std::vector<TDiagramLine> LineDiagramLines(int sectionCount)
     lines.push_back({x, LowerY, x + SectionLength, LowerY});
     AddBox(lines, x + SectionLength, EndBoxWidth);
     return lines;
+}
+
+namespace {
+
+// The transformer's windings are the template's drawing left of the first section.
+constexpr double TransformerLabelLeft = 79.0;
+constexpr double TransformerLabelWidth = 40.0;
+constexpr double LabelLineHeight = 10.0;
+constexpr double LabelGap = 3.0;
+
+std::string ShortKind(const TLineSection& section)
+{
+    try {
+        switch (ParseInteger(section.KindCodeText)) {
+        case PvcCable:
+        case PaperCable:
+            return "кабель";
+        case BareWire:
+            return "провод";
+        case Busbar:
+            return "шина";
+        default:
+            break;
+        }
+    } catch (const EConvertError&) {
+        // A section without codes is labelled without its kind.
+    }
+    return {};
+}
+
+std::string MaterialSymbol(const TLineSection& section)
+{
+    try {
+        switch (ParseInteger(section.MaterialCodeText)) {
+        case Aluminium:
+            return "Al";
+        case Copper:
+            return "Cu";
+        default:
+            break;
+        }
+    } catch (const EConvertError&) {
+        // Likewise without its material.
+    }
+    return {};
+}
+
+std::string Joined(const std::string& first, const std::string& second)
+{
+    return first.empty() ? second : second.empty() ? first : first + " " + second;
+}
+
+} // namespace
+
+std::vector<TDiagramLabel> LineDiagramLabels(const TCircuitData& circuit, int sectionCount)
+{
+    CheckSectionCount(sectionCount);
+    std::vector<TDiagramLabel> labels;
+    const TTransformerChoice& transformer = circuit.Transformer;
+    labels.push_back({TransformerLabelLeft, BoxBottomY + LabelGap, TransformerLabelWidth,
+                      2 * LabelLineHeight,
+                      WithoutPlaceholderStart("Т\n" + Joined(transformer.PowerText, "кВ·А"))});
+
+    const TProtectiveDevice& device = circuit.Device;
+    const TReportDeviceKind kind = ReportDeviceKind(device);
+    const std::string symbol = kind == TReportDeviceKind::Fuse ? "FU" : "QF";
+    std::string rating;
+    try {
+        rating = FormatGeneral(ParseNumber(device.RatedCurrentText)) + " А";
+    } catch (const EConvertError&) {
+        // The report stops on this text before the diagram is labelled.
+    }
+    labels.push_back({FirstSectionX + LabelGap, BoxTopY - LabelLineHeight - LabelGap,
+                      SectionLength - 2 * LabelGap, LabelLineHeight,
+                      WithoutPlaceholderStart(Joined(symbol, rating))});
+
+    for (int k = 1; k <= sectionCount; ++k) {
+        const TLineSection& section = circuit.Section(k);
+        const double x = FirstSectionX + SectionPitch * (k - 1);
+        const std::string crossSections = CrossSectionText(section.PhaseCrossSectionText) + "/" +
+                                          CrossSectionText(section.NeutralCrossSectionText) + " " +
+                                          CrossSectionUnit(section);
+        const std::string text =
+            "Участок " + std::to_string(k) + ", " + Joined(section.LengthText, "м") + "\n" +
+            Joined(ShortKind(section), MaterialSymbol(section)) + "\n" + crossSections;
+        labels.push_back({x, BoxBottomY + LabelGap, SectionLength, 3 * LabelLineHeight,
+                          WithoutPlaceholderStart(text)});
+    }
+
+    // The fault at the far end of the line.
+    const double endBoxX = FirstSectionX + SectionPitch * (sectionCount - 1) + SectionLength;
+    labels.push_back({endBoxX - LabelGap, BoxTopY - LabelLineHeight - LabelGap,
+                      EndBoxWidth + 2 * LabelGap, LabelLineHeight, "К(1)"});
+    return labels;
 }
 
 } // namespace viltar

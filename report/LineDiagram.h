@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CircuitData.h"
+
+#include <string>
 #include <vector>
 
 namespace viltar {
@@ -20,5 +23,24 @@ struct TDiagramLine
 // one ends with a break in its upper conductor and an end box. Throws std::invalid_argument
 // for a count outside 1..5.
 std::vector<TDiagramLine> LineDiagramLines(int sectionCount);
+
+// A text label of the diagram: a box in points like the lines, and its text (lines split by
+// "\n").
+struct TDiagramLabel
+{
+    double Left = 0.0;
+    double Top = 0.0;
+    double Width = 0.0;
+    double Height = 0.0;
+    std::string Text;
+
+    friend bool operator==(const TDiagramLabel&, const TDiagramLabel&) = default;
+};
+
+// The labels of the diagram of sectionCount sections (1..5): the transformer under its
+// windings, the protective device above the head of the line, each section's number, length
+// and conductors under its conductors, and the fault point above the end box.
+// Throws std::invalid_argument for a count outside 1..5.
+std::vector<TDiagramLabel> LineDiagramLabels(const TCircuitData& circuit, int sectionCount);
 
 } // namespace viltar

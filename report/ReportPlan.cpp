@@ -2,9 +2,12 @@
 
 #include "ConductorTables.h"
 #include "NumberText.h"
+#include "ProtectiveDevice.h"
 #include "ShortCircuitCalc.h"
+#include "TransformerTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -17,6 +20,7 @@ namespace viltar {
 namespace {
 
 constexpr double PhaseNeutralRatioLimit = 2.0;
+constexpr std::string_view UndefinedRatioText = "не определено";
 
 // The bar moves by 3 per step; the common fills take 11 steps, the section fills 22 and a
 // last step of 1.
@@ -84,23 +88,22 @@ TReportValues ValuesFrom(const TCircuitData& circuit, int sectionCount,
         values.NeutralResistanceSumOhm += numbers[i].NeutralResistanceOhm;
     }
     values.ReportLineResistanceOhm = lineOhm + values.ArcResistanceOhm;
-    // Floating-point division would give an infinite or undefined ratio; stop as the
-    // calculation does.
-    if (values.NeutralResistanceSumOhm == 0.0) {
-        throw EZeroDivide("Деление на ноль: сумма сопротивлений нулевых проводников равна нулю, "
-                          "отношение rф/rн не определено");
+    // No ratio to a zero sum: the report says so instead of an infinite or undefined number.
+    values.PhaseNeutralRatioDefined = values.NeutralResistanceSumOhm != 0.0;
+    if (values.PhaseNeutralRatioDefined) {
+        values.PhaseNeutralRatio = values.PhaseResistanceSumOhm / values.NeutralResistanceSumOhm;
     }
-    values.PhaseNeutralRatio = values.PhaseResistanceSumOhm / values.NeutralResistanceSumOhm;
     return values;
 }
 
 class TFillList
 {
 public:
-    void Add(std::string placeholder, std::string value, int times = 1)
+    void Add(const std::string& placeholder, const std::string& value, int times = 1)
     {
+        const std::string safeValue = WithoutPlaceholderStart(value);
         for (int i = 0; i < times; ++i) {
-            fills_.push_back({placeholder, value, 0});
+            fills_.push_back({placeholder, safeValue, 0});
         }
     }
 
@@ -140,6 +143,8 @@ std::vector<TReportFill> CommonReportFills(const TCircuitData& circuit)
     const double safetyFactor = ParseNumber(circuit.Device.SafetyFactorText);
     const double releaseFactor = ParseNumber(circuit.Device.ReleaseFactorText);
     const TShortCircuitResult& result = circuit.Result;
+    // A fuse's operating current has no release multiple, so none is printed.
+    const bool fuse = ReportDeviceKind(circuit.Device) == TReportDeviceKind::Fuse;
 
     TFillList list;
     list.Add(Placeholder("trr"), circuit.Transformer.PowerText);
@@ -147,7 +152,7 @@ std::vector<TReportFill> CommonReportFills(const TCircuitData& circuit)
     list.Add(Placeholder("ztr"), FormatGeneral(circuit.Transformer.ZtOver3Ohm), 3);
     list.Add(Placeholder("azz"), FormatGeneral(result.TotalResistanceOhm));
     list.Add(Placeholder("azk"), FormatGeneral(safetyFactor));
-    list.Add(Placeholder("azn"), FormatGeneral(releaseFactor));
+    list.Add(Placeholder("azn"), fuse ? "" : FormatGeneral(releaseFactor));
     list.Add(Placeholder("azt"), FormatGeneral(ratedCurrentA));
     list.Add(Placeholder("at"), FormatGeneral(result.OperatingCurrentA), 2);
     list.Add(Placeholder("aik"), FormatFixed1(result.EndCurrentA));
@@ -205,10 +210,15 @@ std::vector<TReportFill> SectionReportFills(const TCircuitData& circuit, int sec
     list.Add(Placeholder("zzr"), FormatGeneral(values.ReportLineResistanceOhm), 4);
     list.Add(Placeholder("rfs"), FormatGeneral(values.PhaseResistanceSumOhm), 2);
     list.Add(Placeholder("rns"), FormatGeneral(values.NeutralResistanceSumOhm), 2);
-    list.Add(Placeholder("rfns"), FormatFixed1(values.PhaseNeutralRatio));
+    list.Add(Placeholder("rfns"), values.PhaseNeutralRatioDefined
+                                      ? FormatFixed1(values.PhaseNeutralRatio)
+                                      : std::string(UndefinedRatioText));
     list.Add(Placeholder("rfp"), "+", n - 1);
     list.Add(Placeholder("rnp"), "+", n - 1);
-    list.Add(Placeholder("rfbm"), ComparisonSign(values.PhaseNeutralRatio, PhaseNeutralRatioLimit));
+    list.Add(Placeholder("rfbm"),
+             values.PhaseNeutralRatioDefined
+                 ? ComparisonSign(values.PhaseNeutralRatio, PhaseNeutralRatioLimit)
+                 : "");
     for (int k = n + 1; k <= SectionCount; ++k) {
         list.Add(Placeholder("m", k), "", 2);
         list.Add(Placeholder("t", k), "", 2);
@@ -232,6 +242,320 @@ std::vector<TReportFill> SectionReportFills(const TCircuitData& circuit, int sec
                                     (steps == SectionProgressSteps ? 1 : 0);
     }
     return fills;
+}
+
+std::string CrossSectionText(std::string listText)
+{
+    static constexpr std::string_view Letter = "х";
+    for (auto at = listText.find(Letter); at != std::string::npos; at = listText.find(Letter, at)) {
+        listText.replace(at, Letter.size(), "×");
+    }
+    return listText;
+}
+
+std::string CrossSectionUnit(const TLineSection& section)
+{
+    return section.KindCodeText == IntegerText(Busbar) ? "мм" : "мм²";
+}
+
+TReportDeviceKind ReportDeviceKind(const TProtectiveDevice& device)
+{
+    if (device.KindText == DeviceKindEntries[0]) {
+        return TReportDeviceKind::CircuitBreaker;
+    }
+    if (device.KindText == DeviceKindEntries[1]) {
+        return TReportDeviceKind::Fuse;
+    }
+    return TReportDeviceKind::Unknown;
+}
+
+std::string WithoutPlaceholderStart(std::string value)
+{
+    static constexpr std::string_view WordJoiner = "\u2060";
+    for (auto at = value.find("##"); at != std::string::npos; at = value.find("##", at)) {
+        value.insert(at + 1, WordJoiner);
+        at += 1 + WordJoiner.size();
+    }
+    return value;
+}
+
+namespace {
+
+constexpr std::string_view BreakerWords = "автоматический выключатель";
+constexpr std::string_view FuseWords = "предохранитель";
+
+std::string DeviceWords(const TProtectiveDevice& device)
+{
+    switch (ReportDeviceKind(device)) {
+    case TReportDeviceKind::CircuitBreaker:
+        return std::string(BreakerWords);
+    case TReportDeviceKind::Fuse:
+        return std::string(FuseWords);
+    case TReportDeviceKind::Unknown:
+        break;
+    }
+    return device.KindText;
+}
+
+// The list's Latin stand-ins in the notation of the winding schemes ("T" is the delta).
+std::string SchemeNotation(const std::string& schemeText)
+{
+    if (schemeText == SchemeEntries[0]) {
+        return "Y/Yн";
+    }
+    if (schemeText == SchemeEntries[1]) {
+        return "Δ/Yн";
+    }
+    if (schemeText == SchemeEntries[2]) {
+        return "Y/Zн";
+    }
+    return schemeText;
+}
+
+// "6-10" as a range of voltages: "6–10".
+std::string VoltageRange(std::string text)
+{
+    if (const auto dash = text.find('-'); dash != std::string::npos) {
+        text.replace(dash, 1, "–");
+    }
+    return text;
+}
+
+// The letter after " - " in the release list's entry for this multiple ("5 - В" gives "В").
+std::string ReleaseCharacteristic(double releaseFactor)
+{
+    for (const std::string_view entry : ReleaseFactorEntries) {
+        const auto dash = entry.find(" - ");
+        if (dash != std::string_view::npos &&
+            std::string(entry.substr(0, dash)) == FormatGeneral(releaseFactor)) {
+            return std::string(entry.substr(dash + 3));
+        }
+    }
+    return {};
+}
+
+std::vector<TReportFill> InputDataFills(const TCircuitData& circuit, int sectionCount)
+{
+    const TProtectiveDevice& device = circuit.Device;
+    const double releaseFactor = ParseNumber(device.ReleaseFactorText);
+    const bool fuse = ReportDeviceKind(device) == TReportDeviceKind::Fuse;
+    std::string release;
+    if (!fuse) {
+        // A multiple of 1 means the release's own current was chosen as the rated current.
+        const std::string characteristic = ReleaseCharacteristic(releaseFactor);
+        release =
+            releaseFactor == 1.0
+                ? "; ток срабатывания независимого расцепителя задан как номинальный ток"
+                : "; кратность тока срабатывания независимого расцепителя " +
+                      FormatGeneral(releaseFactor) +
+                      (characteristic.empty() ? "" : " (характеристика " + characteristic + ")");
+    }
+
+    TFillList list;
+    list.Add(Placeholder("trv"), VoltageRange(circuit.Transformer.VoltageClassText));
+    list.Add(Placeholder("trs"), SchemeNotation(circuit.Transformer.SchemeText));
+    list.Add(Placeholder("dvk"), DeviceWords(device));
+    list.Add(Placeholder("dvi"), FormatGeneral(ParseNumber(device.RatedCurrentText)));
+    list.Add(Placeholder("dvz"), FormatGeneral(ParseNumber(device.SafetyFactorText)));
+    list.Add(Placeholder("dvr"), release);
+    // The release multiple in the operating-current line: " · kр" with its index, and the dot
+    // before the number.
+    list.Add(Placeholder("krk"), fuse ? "" : " · k");
+    list.Add(Placeholder("krr"), fuse ? "" : "р");
+    list.Add(Placeholder("kmul"), fuse ? "" : " · ");
+    // The section table's lengths and units of sections 2..5, blank out of the report.
+    for (int k = 2; k <= SectionCount; ++k) {
+        list.Add(Placeholder("lv", k), k <= sectionCount ? circuit.Section(k).LengthText : "");
+    }
+    for (int k = 1; k <= SectionCount; ++k) {
+        const TLineSection& section = circuit.Section(k);
+        const bool in = k <= sectionCount;
+        list.Add(Placeholder("sv", k), in ? CrossSectionText(section.PhaseCrossSectionText) : "");
+        list.Add(Placeholder("sv", k), in ? CrossSectionText(section.NeutralCrossSectionText) : "");
+    }
+    for (int k = 1; k <= SectionCount; ++k) {
+        list.Add(Placeholder("mmv"), k <= sectionCount ? CrossSectionUnit(circuit.Section(k)) : "",
+                 2);
+    }
+    return list.Take();
+}
+
+std::string SectionEndCurrentText(const TShortCircuitResult& result, int k, int sectionCount)
+{
+    if (k == sectionCount || k == SectionCount) {
+        return result.EndCurrentText;
+    }
+    return result.SectionEndCurrentText[static_cast<std::size_t>(k - 1)];
+}
+
+std::vector<TReportFill> SectionCurrentFills(const TCircuitData& circuit, int sectionCount)
+{
+    TFillList list;
+    double distanceM = 0.0;
+    bool distanceKnown = true;
+    for (int k = 1; k <= SectionCount; ++k) {
+        const bool in = k <= sectionCount;
+        std::string point;
+        std::string distance;
+        if (in) {
+            point =
+                "Конец участка " + std::to_string(k) + (k == sectionCount ? " (конец линии)" : "");
+            try {
+                distanceM += ParseNumber(circuit.Section(k).LengthText);
+            } catch (const EConvertError&) {
+                // A length that does not read leaves the distance out, not the current.
+                distanceKnown = false;
+            }
+            distance = distanceKnown ? FormatGeneral(distanceM) : "";
+        }
+        list.Add(Placeholder("ikp", k), point);
+        list.Add(Placeholder("ikl", k), distance);
+        list.Add(Placeholder("ikc", k),
+                 in ? SectionEndCurrentText(circuit.Result, k, sectionCount) : "");
+    }
+    return list.Take();
+}
+
+// Two decimals, enough for a ratio read against 1.
+std::string RatioText(double ratio)
+{
+    const double rounded = std::round(ratio * 100.0) / 100.0;
+    std::string text = FormatGeneral(rounded);
+    const auto separator = text.find(DecimalSeparator());
+    const std::size_t decimals = separator == std::string::npos ? 0 : text.size() - separator - 1;
+    if (separator == std::string::npos) {
+        text += DecimalSeparator();
+    }
+    return text + std::string(2 - std::min<std::size_t>(decimals, 2), '0');
+}
+
+std::vector<TReportFill> ConclusionFills(const TCircuitData& circuit, int sectionCount)
+{
+    const TShortCircuitResult& result = circuit.Result;
+    bool ratioDefined = true;
+    if (sectionCount > 0) {
+        ratioDefined = ComputeReportValues(circuit, sectionCount).PhaseNeutralRatioDefined;
+    }
+    std::string verdict = (result.VerdictLine.empty()
+                               ? VerdictLineFor(result.RoundedEndCurrentA, result.OperatingCurrentA)
+                               : result.VerdictLine) +
+                          ".";
+    if (result.RoundedEndCurrentA < result.OperatingCurrentA) {
+        verdict += " Следует уменьшить сопротивление петли фаза — нуль (увеличить сечения "
+                   "проводников) или применить аппарат защиты с меньшим током срабатывания.";
+    }
+    // The printed ratio is that of the printed currents.
+    const std::string multiple =
+        result.OperatingCurrentA > 0.0
+            ? FormatFixed1(result.RoundedEndCurrentA) + " / " +
+                  FormatGeneral(result.OperatingCurrentA) + " ≈ " +
+                  RatioText(result.RoundedEndCurrentA / result.OperatingCurrentA)
+            : "не определена: ток срабатывания равен нулю";
+    std::string warnings;
+    if (circuit.Transformer.ZtOver3Ohm == NoDataMarkerOhm) {
+        warnings += "Внимание: для выбранного трансформатора нет данных о сопротивлении току "
+                    "однофазного короткого замыкания; расчёт выполнен с условным значением "
+                    "zт/3 = " +
+                    FormatGeneral(NoDataMarkerOhm) + " Ом и недостоверен.";
+    }
+    if (circuit.ArcResistanceMOhm > RecommendedMaxArcResistanceMOhm) {
+        warnings += std::string(warnings.empty() ? "" : " ") +
+                    "Внимание: переходное сопротивление контактов и электрической дуги " +
+                    FormatGeneral(circuit.ArcResistanceMOhm) + " мОм больше рекомендуемого (0…" +
+                    std::to_string(RecommendedMaxArcResistanceMOhm) + " мОм).";
+    }
+
+    TFillList list;
+    list.Add(Placeholder("rflim"),
+             ratioDefined ? " 2" : "(сумма сопротивлений нулевых проводников равна нулю)");
+    list.Add(Placeholder("vrd"), verdict);
+    list.Add(Placeholder("vrr"), multiple);
+    list.Add(Placeholder("vrw"), warnings);
+    return list.Take();
+}
+
+} // namespace
+
+const std::vector<TFillBlock>& ReportFillBlocks()
+{
+    static const std::vector<TFillBlock> blocks = {
+        {"Общие данные",
+         TFillOrigin::Core,
+         TFillCondition::Always,
+         {{"##trr&", 1},
+          {"##rpk&", 1},
+          {"##ztr&", 3},
+          {"##azz&", 1},
+          {"##azk&", 1},
+          {"##azn&", 1},
+          {"##azt&", 1},
+          {"##at&", 2},
+          {"##aik&", 1},
+          {"##bm&", 1}},
+         [](const TCircuitData& circuit, int) { return CommonReportFills(circuit); }},
+        {"Участки линии",
+         TFillOrigin::Core,
+         TFillCondition::WithSections,
+         {{"##uchas2&", 1}, {"##uchas3&", 1}, {"##uchas4&", 1}, {"##uchas5&", 1}, {"##ll1&", 1},
+          {"##ll2&", 1},    {"##ll3&", 1},    {"##ll4&", 1},    {"##ll5&", 1},    {"##t1&", 2},
+          {"##t2&", 2},     {"##t3&", 2},     {"##t4&", 2},     {"##t5&", 2},     {"##m1&", 2},
+          {"##m2&", 2},     {"##m3&", 2},     {"##m4&", 2},     {"##m5&", 2},     {"##s1&", 2},
+          {"##s2&", 2},     {"##s3&", 2},     {"##s4&", 2},     {"##s5&", 2},     {"##rf1&", 2},
+          {"##rf2&", 2},    {"##rf3&", 2},    {"##rf4&", 2},    {"##rf5&", 2},    {"##rn1&", 2},
+          {"##rn2&", 2},    {"##rn3&", 2},    {"##rn4&", 2},    {"##rn5&", 2},    {"##z1&", 1},
+          {"##z2&", 1},     {"##z3&", 1},     {"##z4&", 1},     {"##z5&", 1},     {"##mm&", 8},
+          {"##rfp&", 4},    {"##rnp&", 4},    {"##zzr&", 4},    {"##rfs&", 2},    {"##rns&", 2},
+          {"##rfns&", 1},   {"##rfbm&", 1}},
+         SectionReportFills},
+        {"Исходные данные: трансформатор, аппарат защиты, таблица участков",
+         TFillOrigin::Extra,
+         TFillCondition::Always,
+         {{"##trv&", 1},
+          {"##trs&", 1},
+          {"##dvk&", 1},
+          {"##dvi&", 1},
+          {"##dvz&", 1},
+          {"##dvr&", 1},
+          {"##krk&", 1},
+          {"##krr&", 1},
+          {"##kmul&", 1},
+          {"##lv2&", 1},
+          {"##lv3&", 1},
+          {"##lv4&", 1},
+          {"##lv5&", 1},
+          {"##sv1&", 2},
+          {"##sv2&", 2},
+          {"##sv3&", 2},
+          {"##sv4&", 2},
+          {"##sv5&", 2},
+          {"##mmv&", 10}},
+         InputDataFills},
+        {"Токи короткого замыкания в конце участков",
+         TFillOrigin::Extra,
+         TFillCondition::Always,
+         {{"##ikp1&", 1},
+          {"##ikl1&", 1},
+          {"##ikc1&", 1},
+          {"##ikp2&", 1},
+          {"##ikl2&", 1},
+          {"##ikc2&", 1},
+          {"##ikp3&", 1},
+          {"##ikl3&", 1},
+          {"##ikc3&", 1},
+          {"##ikp4&", 1},
+          {"##ikl4&", 1},
+          {"##ikc4&", 1},
+          {"##ikp5&", 1},
+          {"##ikl5&", 1},
+          {"##ikc5&", 1}},
+         SectionCurrentFills},
+        {"Вывод",
+         TFillOrigin::Extra,
+         TFillCondition::Always,
+         {{"##rflim&", 1}, {"##vrd&", 1}, {"##vrr&", 1}, {"##vrw&", 1}},
+         ConclusionFills},
+    };
+    return blocks;
 }
 
 } // namespace viltar

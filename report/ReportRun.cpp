@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -124,6 +123,14 @@ void DrawLineDiagram(int sectionCount)
     }
 }
 
+void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount)
+{
+    for (const TDiagramLabel& label : LineDiagramLabels(circuit, sectionCount)) {
+        std::string shapeName;
+        WordAddTextBox(shapeName, label.Left, label.Top, label.Width, label.Height, label.Text);
+    }
+}
+
 void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
                    TReportRunWindow& window)
 {
@@ -145,14 +152,23 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
     TReportFiller filler(window);
     bool officeAnswers = true;
     try {
-        officeAnswers = filler.Fill(CommonReportFills(circuit));
-        const std::optional<int> sectionCount = ReportSectionCount(circuit);
-        if (officeAnswers && sectionCount) {
-            // Every section text is read before the first line or fill.
-            const std::vector<TReportFill> sectionFills =
-                SectionReportFills(circuit, *sectionCount);
-            DrawLineDiagram(*sectionCount);
-            officeAnswers = filler.Fill(sectionFills);
+        const int sectionCount = ReportSectionCount(circuit).value_or(0);
+        bool diagramDrawn = false;
+        for (const TFillBlock& block : ReportFillBlocks()) {
+            const bool withSections = block.Condition == TFillCondition::WithSections;
+            if (!officeAnswers || (withSections && sectionCount == 0)) {
+                continue;
+            }
+            // Every text a block reads is read before its first fill, and before the diagram.
+            const std::vector<TReportFill> fills = block.Fills(circuit, sectionCount);
+            if (withSections && !diagramDrawn) {
+                DrawLineDiagram(sectionCount);
+                diagramDrawn = true;
+            }
+            officeAnswers = filler.Fill(fills);
+        }
+        if (officeAnswers && sectionCount > 0) {
+            DrawLineDiagramLabels(circuit, sectionCount);
         }
     } catch (...) {
         // A half-filled hidden document is of no use to anyone.

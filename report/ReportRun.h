@@ -51,16 +51,19 @@ TFillResult FillPlaceholder(const std::string& placeholder, const std::string& v
 
 // The 6·n + 2 lines of the line diagram, one WordAddLine each; a failed line is left out.
 void DrawLineDiagram(int sectionCount);
+// The diagram's labels, one WordAddTextBox each; a failed label is left out.
+void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount);
 
 // "Отчёт в Word": the progress window, the office started hidden, the template opened, the
-// common fills, the line diagram and the section fills, then the filled document shown.
+// common fills, the line diagram and the section fills, the extra fills and the diagram's
+// labels, then the filled document shown.
 // - No office: the progress window closes and a message names the program looked for.
 // - The template does not open: the office is let go (Quit) and a message names the path.
 // - Placeholders the template lacks are skipped; one message at the end lists them.
 // - The office stops answering: the run ends at once with a message, and the office is let go
 //   so that the next run starts a new one.
-// - A text that does not convert (EConvertError) or a zero neutral resistance (EZeroDivide),
-//   or any other exception: the progress window closes, the hidden half-filled document is
+// - A text that does not convert (EConvertError), or any other exception: the progress window
+//   closes, the hidden half-filled document is
 //   closed unsaved, the office is let go, and the exception is rethrown for the window layer's
 //   error report.
 void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,

@@ -22,6 +22,8 @@ using automation::Variant;
 constexpr unsigned GetFlags = DispatchMethod | DispatchPropertyGet;
 // Word's wdDoNotSaveChanges, for Close and Quit.
 constexpr std::int32_t DoNotSaveChanges = 0;
+// Office's msoTextOrientationHorizontal, for AddTextbox.
+constexpr std::int32_t TextOrientationHorizontal = 1;
 
 // A reference to WordApp for the length of one operation, so that the object stays alive even
 // if WordApp is replaced meanwhile.
@@ -180,6 +182,32 @@ bool WordAddLine(std::string& shapeName, double beginX, double beginY, double en
             Variant::FromDoubleRef(&beginX), Variant::FromDoubleRef(&beginY),
             Variant::FromDoubleRef(&endX), Variant::FromDoubleRef(&endY)};
         const auto shape = ObjectOf(InvokeMember(*shapes, u"AddLine", DispatchMethod, arguments));
+        const Variant name = InvokeMember(*shape, u"Name", GetFlags);
+        shapeName = automation::ToUtf8(name.AsText());
+        return true;
+    });
+}
+
+bool WordAddTextBox(std::string& shapeName, double left, double top, double width, double height,
+                    const std::string& text)
+{
+    return Attempt([&] {
+        const auto app = RequireWordApp();
+        // Converted before anything is sent, so a bad text never leaves an empty box behind.
+        std::u16string text16 = automation::ToUtf16(text);
+        const auto document = GetObject(*app, u"ActiveDocument");
+        const auto shapes = GetObject(*document, u"Shapes");
+        std::array<Variant, 5> arguments{
+            Variant::FromInt32(TextOrientationHorizontal), Variant::FromDoubleRef(&left),
+            Variant::FromDoubleRef(&top), Variant::FromDoubleRef(&width),
+            Variant::FromDoubleRef(&height)};
+        const auto shape =
+            ObjectOf(InvokeMember(*shapes, u"AddTextbox", DispatchMethod, arguments));
+        {
+            const auto frame = GetObject(*shape, u"TextFrame");
+            const auto range = GetObject(*frame, u"TextRange");
+            PutProperty(*range, u"Text", Variant::FromTextRef(&text16));
+        }
         const Variant name = InvokeMember(*shape, u"Name", GetFlags);
         shapeName = automation::ToUtf8(name.AsText());
         return true;

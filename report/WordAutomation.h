@@ -20,6 +20,10 @@ bool WordSelectionToStart();
 // Finds findText forward from the selection; when found, deletes it and inserts newText.
 bool WordReplaceOnce(const std::string& findText, const std::string& newText);
 bool WordAddLine(std::string& shapeName, double beginX, double beginY, double endX, double endY);
+// A horizontal text box at left, top (points, as the lines) of width × height holding text:
+// Shapes.AddTextbox, then the new shape's TextFrame.TextRange.Text, then its Name.
+bool WordAddTextBox(std::string& shapeName, double left, double top, double width, double height,
+                    const std::string& text);
 
 // Beyond the six: after a failed report run, close the hidden document without saving
 // (ActiveDocument.Close with SaveChanges = false), and let go of an office that shows nothing

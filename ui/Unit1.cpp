@@ -442,6 +442,9 @@ void TForm1::InputsChanged()
 void TForm1::ShowResultsState()
 {
     const bool outOfDate = circuit_.AreResultsOutOfDate();
+    if (outOfDate == !StaleResultsLabel->isHidden()) {
+        return;
+    }
     StaleResultsLabel->setVisible(outOfDate);
     StaleSummaryLabel->setVisible(outOfDate);
     const QColor lineColour = outOfDate ? QColor(128, 128, 128) : QColor(Qt::black);

@@ -4,6 +4,8 @@
 #include "UnoConnection.h"
 
 #include <com/sun/star/awt/Point.hpp>
+#include <com/sun/star/awt/Rectangle.hpp>
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -12,6 +14,9 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/LineStyle.hpp>
+#include <com/sun/star/drawing/TextVerticalAdjust.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -20,6 +25,7 @@
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -53,6 +59,9 @@ constexpr std::chrono::milliseconds SignalGrace{3000};
 
 // Coordinates farther than this from the page are garbage, not a drawing.
 constexpr double MaxCoordinatePt = 100000.0;
+// Office's msoTextOrientationHorizontal, the only text box orientation served.
+constexpr std::int32_t TextOrientationHorizontal = 1;
+constexpr float LabelCharHeightPt = 8.0F;
 
 [[noreturn]] void Fail(const std::string& message)
 {
@@ -81,7 +90,40 @@ struct DocumentState
     std::u16string DescriptorText;
     uno::Reference<css::lang::XMultiServiceFactory> Factory;
     uno::Reference<css::drawing::XDrawPage> DrawPage;
+    // Where the coordinates of new lines and text boxes count from, on page 1.
+    css::awt::Point DrawingOrigin;
 };
+
+// A document may say where its drawing goes: the top-left corner of a shape named
+// DrawingOriginName is where new lines and text boxes count their coordinates from, so the
+// drawing follows the text it belongs to. Without one they count from the page's corner.
+constexpr std::string_view DrawingOriginName = "Начало координат";
+
+// Where a shape anchored in the text lies on page 1: across as its position says (counted from
+// the page's edge), down as the layout placed it. The layout counts from its own origin, off
+// the page by the same border across and down; it keeps a shape's box inside the page across.
+css::awt::Point PagePositionOf(const uno::Reference<css::drawing::XShape>& shape)
+{
+    const css::awt::Point position = shape->getPosition();
+    css::awt::Rectangle bounds;
+    uno::Reference<css::beans::XPropertySet>(shape, uno::UNO_QUERY_THROW)
+        ->getPropertyValue("BoundRect") >>= bounds;
+    const sal_Int32 border = bounds.X - std::max<sal_Int32>(position.X, 0);
+    return css::awt::Point(position.X, bounds.Y - border);
+}
+
+css::awt::Point DrawingOriginOf(const uno::Reference<css::drawing::XDrawPage>& drawPage)
+{
+    const rtl::OUString name = ToOUString(DrawingOriginName);
+    for (sal_Int32 i = 0; i < drawPage->getCount(); ++i) {
+        const uno::Reference<css::drawing::XShape> shape(drawPage->getByIndex(i), uno::UNO_QUERY);
+        const uno::Reference<css::container::XNamed> named(shape, uno::UNO_QUERY);
+        if (named.is() && named->getName() == name) {
+            return PagePositionOf(shape);
+        }
+    }
+    return {};
+}
 
 // Replaces the text of a range through a cursor over it, which keeps the character formatting
 // of the range's start and afterwards spans the new text: the new selection.
@@ -522,6 +564,79 @@ private:
     std::span<const Member> members_;
 };
 
+// The text of a text box: TextFrame.TextRange.Text.
+class TextRange final : public AutomationObject
+{
+public:
+    TextRange(std::shared_ptr<Session> session, uno::Reference<css::drawing::XShape> shape)
+        : AutomationObject(std::move(session), Members)
+        , shape_(std::move(shape))
+    {}
+
+private:
+    enum : DispId
+    {
+        TextId = 1
+    };
+    static constexpr Member Members[] = {{u"Text", TextId}};
+
+    bool TouchesDocument(DispId) const override { return false; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId> namedArguments) override
+    {
+        if (member != TextId) {
+            Unknown();
+        }
+        const uno::Reference<css::text::XTextRange> text(shape_, uno::UNO_QUERY_THROW);
+        if ((flags & automation::DispatchPropertyPut) != 0) {
+            text->setString(ToOUString(RequirePut(flags, arguments, namedArguments).AsText()));
+            // New text takes the office's defaults: the label's size and centring again.
+            const uno::Reference<css::beans::XPropertySet> properties(shape_, uno::UNO_QUERY_THROW);
+            properties->setPropertyValue("CharHeight", uno::Any(LabelCharHeightPt));
+            properties->setPropertyValue("ParaAdjust",
+                                         uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER)));
+            return {};
+        }
+        RequireGet(flags, arguments);
+        text_ = ToU16String(text->getString());
+        return Variant::FromTextRef(&text_);
+    }
+
+    uno::Reference<css::drawing::XShape> shape_;
+    std::u16string text_;
+};
+
+class TextFrame final : public AutomationObject
+{
+public:
+    TextFrame(std::shared_ptr<Session> session, uno::Reference<css::drawing::XShape> shape)
+        : AutomationObject(std::move(session), Members)
+        , shape_(std::move(shape))
+    {}
+
+private:
+    enum : DispId
+    {
+        TextRangeId = 1
+    };
+    static constexpr Member Members[] = {{u"TextRange", TextRangeId}};
+
+    bool TouchesDocument(DispId) const override { return false; }
+
+    Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
+                 std::span<const DispId>) override
+    {
+        if (member != TextRangeId) {
+            Unknown();
+        }
+        RequireGet(flags, arguments);
+        return Variant::FromDispatch(std::make_shared<TextRange>(session_, shape_));
+    }
+
+    uno::Reference<css::drawing::XShape> shape_;
+};
+
 class Shape final : public AutomationObject
 {
 public:
@@ -533,15 +648,20 @@ public:
 private:
     enum : DispId
     {
-        NameId = 1
+        NameId = 1,
+        TextFrameId
     };
-    static constexpr Member Members[] = {{u"Name", NameId}};
+    static constexpr Member Members[] = {{u"Name", NameId}, {u"TextFrame", TextFrameId}};
 
     bool TouchesDocument(DispId) const override { return false; }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
                  std::span<const DispId>) override
     {
+        if (member == TextFrameId) {
+            RequireGet(flags, arguments);
+            return Variant::FromDispatch(std::make_shared<TextFrame>(session_, shape_));
+        }
         if (member != NameId) {
             Unknown();
         }
@@ -567,29 +687,32 @@ public:
 private:
     enum : DispId
     {
-        AddLineId = 1
+        AddLineId = 1,
+        AddTextboxId
     };
-    static constexpr Member Members[] = {{u"AddLine", AddLineId}};
+    static constexpr Member Members[] = {{u"AddLine", AddLineId}, {u"AddTextbox", AddTextboxId}};
 
     bool TouchesDocument(DispId) const override { return true; }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
                  std::span<const DispId>) override
     {
+        if (member == AddTextboxId) {
+            return AddTextbox(flags, arguments);
+        }
         if (member != AddLineId) {
             Unknown();
         }
         RequireMethod(flags, arguments, 4);
-        const css::awt::Point begin(HundredthsMmFromPoints(arguments[0].AsDouble()),
-                                    HundredthsMmFromPoints(arguments[1].AsDouble()));
-        const css::awt::Point end(HundredthsMmFromPoints(arguments[2].AsDouble()),
-                                  HundredthsMmFromPoints(arguments[3].AsDouble()));
+        const css::awt::Point beginPt(HundredthsMmFromPoints(arguments[0].AsDouble()),
+                                      HundredthsMmFromPoints(arguments[1].AsDouble()));
+        const css::awt::Point endPt(HundredthsMmFromPoints(arguments[2].AsDouble()),
+                                    HundredthsMmFromPoints(arguments[3].AsDouble()));
 
+        PrepareDrawing();
+        const css::awt::Point begin = OnPage(beginPt);
+        const css::awt::Point end = OnPage(endPt);
         // In this order, or the line lands offset or shrinks to a dot.
-        if (!document_->Factory.is()) {
-            document_->Factory.set(document_->Model, uno::UNO_QUERY_THROW);
-            document_->DrawPage = DrawPageOf(document_->Model);
-        }
         const uno::Reference<css::drawing::XShape> shape(
             document_->Factory->createInstance("com.sun.star.drawing.LineShape"),
             uno::UNO_QUERY_THROW);
@@ -604,6 +727,66 @@ private:
             "PolyPolygon", uno::Any(uno::Sequence<uno::Sequence<css::awt::Point>>(&polygon, 1)));
         shape->setPosition(css::awt::Point(std::min(begin.X, end.X), std::min(begin.Y, end.Y)));
         properties->setPropertyValue("LineColor", uno::Any(sal_Int32(0)));
+        return Variant::FromDispatch(std::make_shared<Shape>(session_, shape));
+    }
+
+    void PrepareDrawing()
+    {
+        if (document_->Factory.is()) {
+            return;
+        }
+        document_->Factory.set(document_->Model, uno::UNO_QUERY_THROW);
+        document_->DrawPage = DrawPageOf(document_->Model);
+        document_->DrawingOrigin = DrawingOriginOf(document_->DrawPage);
+    }
+
+    css::awt::Point OnPage(const css::awt::Point& point) const
+    {
+        return css::awt::Point(point.X + document_->DrawingOrigin.X,
+                               point.Y + document_->DrawingOrigin.Y);
+    }
+
+    // AddTextbox(orientation, left, top, width, height): a label of a drawing, anchored to the
+    // page like the lines, without frame or fill, in 8 pt centred text.
+    Variant AddTextbox(unsigned flags, std::span<Variant> arguments)
+    {
+        RequireMethod(flags, arguments, 5);
+        if (IntegerArgument(arguments[0]) != TextOrientationHorizontal) {
+            Fail("поддерживается только горизонтальная надпись (1)");
+        }
+        const css::awt::Point topLeft(HundredthsMmFromPoints(arguments[1].AsDouble()),
+                                      HundredthsMmFromPoints(arguments[2].AsDouble()));
+        const css::awt::Size size(HundredthsMmFromPoints(arguments[3].AsDouble()),
+                                  HundredthsMmFromPoints(arguments[4].AsDouble()));
+        if (size.Width <= 0 || size.Height <= 0) {
+            Fail("недопустимый размер надписи");
+        }
+        PrepareDrawing();
+        const css::awt::Point position = OnPage(topLeft);
+        const uno::Reference<css::drawing::XShape> shape(
+            document_->Factory->createInstance("com.sun.star.drawing.TextShape"),
+            uno::UNO_QUERY_THROW);
+        const uno::Reference<css::beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+        properties->setPropertyValue("AnchorType",
+                                     uno::Any(css::text::TextContentAnchorType_AT_PAGE));
+        document_->DrawPage->add(shape);
+        properties->setPropertyValue("AnchorPageNo", uno::Any(sal_Int16(1)));
+        shape->setSize(size);
+        shape->setPosition(position);
+        properties->setPropertyValue("TextAutoGrowHeight", uno::Any(false));
+        properties->setPropertyValue("TextAutoGrowWidth", uno::Any(false));
+        properties->setPropertyValue("LineStyle", uno::Any(css::drawing::LineStyle_NONE));
+        properties->setPropertyValue("FillStyle", uno::Any(css::drawing::FillStyle_NONE));
+        for (const char* distance :
+             {"TextLeftDistance", "TextRightDistance", "TextUpperDistance", "TextLowerDistance"}) {
+            properties->setPropertyValue(rtl::OUString::createFromAscii(distance),
+                                         uno::Any(sal_Int32(0)));
+        }
+        properties->setPropertyValue("TextVerticalAdjust",
+                                     uno::Any(css::drawing::TextVerticalAdjust_TOP));
+        properties->setPropertyValue("ParaAdjust",
+                                     uno::Any(sal_Int16(css::style::ParagraphAdjust_CENTER)));
+        properties->setPropertyValue("CharHeight", uno::Any(LabelCharHeightPt));
         return Variant::FromDispatch(std::make_shared<Shape>(session_, shape));
     }
 

@@ -1,8 +1,11 @@
 #include "LineDiagram.h"
 
+#include "NumberText.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace viltar {
@@ -50,6 +53,91 @@ TEST(LineDiagram, SectionCountOutsideOneToFiveIsRejected)
     for (int n : {0, 6, -3}) {
         EXPECT_THROW(LineDiagramLines(n), std::invalid_argument) << n;
     }
+}
+
+TCircuitData LabelledCircuit(int n)
+{
+    SetDecimalSeparator(',');
+    TCircuitData circuit;
+    circuit.Transformer.PowerText = "400";
+    circuit.Device.KindText = "Предохранитель";
+    circuit.Device.RatedCurrentText = "31,5";
+    const char* kinds[] = {"1", "3", "4", "2", "1"};
+    const char* materials[] = {"1", "1", "2", "2", "2"};
+    const char* phases[] = {"95", "50", "60х8", "70", "16"};
+    for (int k = 1; k <= n; ++k) {
+        TLineSection& section = circuit.Section(k);
+        section.KindText = "вид";
+        section.LengthText = std::to_string(10 * k);
+        section.KindCodeText = kinds[k - 1];
+        section.MaterialCodeText = materials[k - 1];
+        section.PhaseCrossSectionText = phases[k - 1];
+        section.NeutralCrossSectionText = k == 3 ? "40х4" : "35";
+    }
+    return circuit;
+}
+
+TEST(LineDiagram, LabelsNameEachPartBesideItsLines)
+{
+    const std::vector<TDiagramLabel> labels = LineDiagramLabels(LabelledCircuit(5), 5);
+    ASSERT_EQ(labels.size(), 5U + 3U);
+    EXPECT_EQ(labels[0].Text, "Т\n400 кВ·А");
+    EXPECT_EQ(labels[1].Text, "FU 31,5 А");
+    EXPECT_EQ(labels[2].Text, "Участок 1, 10 м\nкабель Al\n95/35 мм²");
+    EXPECT_EQ(labels[3].Text, "Участок 2, 20 м\nпровод Al\n50/35 мм²");
+    EXPECT_EQ(labels[4].Text, "Участок 3, 30 м\nшина Cu\n60×8/40×4 мм");
+    EXPECT_EQ(labels.back().Text, "К(1)");
+
+    const std::vector<TDiagramLine> lines = LineDiagramLines(5);
+    // The device's label sits over the head of the first section's upper conductor, below the
+    // top of the joint boxes it does not reach.
+    EXPECT_GE(labels[1].Left, 119.0);
+    EXPECT_LE(labels[1].Left + labels[1].Width, 197.0);
+    EXPECT_LE(labels[1].Top + labels[1].Height, 30.0);
+    EXPECT_GE(labels[1].Top + labels[1].Height, 39.0 - 12.0);
+    // Each section's label lies under its own conductors and clear of the boxes' bottoms.
+    for (int k = 1; k <= 5; ++k) {
+        const TDiagramLabel& label = labels[static_cast<std::size_t>(k + 1)];
+        const double x = 119.0 + 87.0 * (k - 1);
+        EXPECT_GE(label.Left, x) << k;
+        EXPECT_LE(label.Left + label.Width, x + 78.0) << k;
+        EXPECT_GT(label.Top, 66.0) << k;
+        EXPECT_LT(label.Top, 66.0 + 6.0) << k;
+    }
+    // The fault point over the end box, the transformer under its windings (x 83..123).
+    const TDiagramLabel& fault = labels.back();
+    EXPECT_LE(fault.Left, 545.0);
+    EXPECT_GE(fault.Left + fault.Width, 565.0);
+    EXPECT_LE(fault.Top + fault.Height, 30.0);
+    EXPECT_GE(labels[0].Left, 83.0 - 10.0);
+    EXPECT_LE(labels[0].Left + labels[0].Width, 119.0);
+    EXPECT_GT(labels[0].Top, 60.0);
+    // No two labels overlap.
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            const bool apart = labels[i].Left + labels[i].Width <= labels[j].Left ||
+                               labels[j].Left + labels[j].Width <= labels[i].Left ||
+                               labels[i].Top + labels[i].Height <= labels[j].Top ||
+                               labels[j].Top + labels[j].Height <= labels[i].Top;
+            EXPECT_TRUE(apart) << labels[i].Text << " / " << labels[j].Text;
+        }
+    }
+    EXPECT_EQ(lines.size(), 32U);
+}
+
+TEST(LineDiagram, LabelsFollowTheSectionCountAndNameABreaker)
+{
+    TCircuitData circuit = LabelledCircuit(1);
+    circuit.Device.KindText = "Автомат. выкл.";
+    circuit.Device.RatedCurrentText = "100";
+    const std::vector<TDiagramLabel> labels = LineDiagramLabels(circuit, 1);
+    ASSERT_EQ(labels.size(), 4U);
+    EXPECT_EQ(labels[1].Text, "QF 100 А");
+    // The end box of one section spans 197..217.
+    EXPECT_LE(labels.back().Left, 197.0);
+    EXPECT_GE(labels.back().Left + labels.back().Width, 217.0);
+    EXPECT_THROW(LineDiagramLabels(circuit, 0), std::invalid_argument);
+    EXPECT_THROW(LineDiagramLabels(circuit, 6), std::invalid_argument);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -112,6 +113,19 @@ std::vector<std::string> Names(const std::string& spaceSeparated)
         names.push_back("##" + name + "&");
     }
     return names;
+}
+
+// The fills of every extra block, in table order.
+std::vector<TReportFill> ExtraFills(const TCircuitData& circuit, int sectionCount)
+{
+    std::vector<TReportFill> fills;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        if (block.Origin == TFillOrigin::Extra) {
+            const std::vector<TReportFill> made = block.Fills(circuit, sectionCount);
+            fills.insert(fills.end(), made.begin(), made.end());
+        }
+    }
+    return fills;
 }
 
 class ReportPlanTest : public ::testing::Test
@@ -327,17 +341,23 @@ TEST_F(ReportPlanTest, RatioSignWritesEqualForExactlyTwo)
     }
 }
 
-TEST_F(ReportPlanTest, ZeroNeutralResistanceIsADivisionByZero)
+TEST_F(ReportPlanTest, ZeroNeutralResistancesGiveNoRatioAndSaySo)
 {
     for (const char* phase : {"0", "0,0253"}) {
         TCircuitData circuit = SampleCircuit(3);
         circuit.Section(1).PhaseResistanceText = phase;
         circuit.Section(1).NeutralResistanceText = "0";
         circuit.Section(2).NeutralResistanceText = "0,0";
-        EXPECT_THROW(ComputeReportValues(circuit, 2), EZeroDivide) << phase;
-        EXPECT_THROW(SectionReportFills(circuit, 2), EZeroDivide) << phase;
+        EXPECT_FALSE(ComputeReportValues(circuit, 2).PhaseNeutralRatioDefined) << phase;
+        const std::vector<TReportFill> fills = SectionReportFills(circuit, 2);
+        EXPECT_EQ(fills.size(), static_cast<std::size_t>(SectionFillCount));
+        EXPECT_THAT(ValuesOf(fills, "##rfns&"), ElementsAre("не определено"));
+        EXPECT_THAT(ValuesOf(fills, "##rfbm&"), ElementsAre(""));
+        EXPECT_THAT(ValuesOf(ExtraFills(circuit, 2), "##rflim&"),
+                    ElementsAre("(сумма сопротивлений нулевых проводников равна нулю)"));
         // A section with some neutral resistance still gives a ratio.
-        EXPECT_NO_THROW(SectionReportFills(circuit, 3));
+        EXPECT_TRUE(ComputeReportValues(circuit, 3).PhaseNeutralRatioDefined);
+        EXPECT_THAT(ValuesOf(ExtraFills(circuit, 3), "##rflim&"), ElementsAre(" 2"));
     }
 }
 
@@ -536,6 +556,248 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TSectionCountCase>& sectionCase) {
         return "Sections" + std::to_string(sectionCase.param.N);
     });
+
+TEST_F(ReportPlanTest, TheBlockTableListsExactlyWhatEachBlockFills)
+{
+    const std::vector<TFillBlock>& blocks = ReportFillBlocks();
+    std::map<std::string, int> coreCounts;
+    std::map<std::string, std::string> blockOf;
+    bool extraSeen = false;
+    for (const TFillBlock& block : blocks) {
+        SCOPED_TRACE(std::string(block.Name));
+        // The core blocks come first: the extra fills follow the fixed stream.
+        extraSeen = extraSeen || block.Origin == TFillOrigin::Extra;
+        EXPECT_EQ(block.Origin == TFillOrigin::Core, !extraSeen);
+        for (const TPlaceholderUse& use : block.Placeholders) {
+            const std::string placeholder(use.Placeholder);
+            EXPECT_TRUE(blockOf.emplace(placeholder, std::string(block.Name)).second)
+                << placeholder << " listed twice";
+            if (block.Origin == TFillOrigin::Core) {
+                coreCounts[placeholder] = use.Fills;
+            }
+        }
+        for (int n = 0; n <= SectionCount; ++n) {
+            if (n == 0 && block.Condition == TFillCondition::WithSections) {
+                continue;
+            }
+            const TCircuitData circuit = SampleCircuit(std::max(n, 1));
+            std::map<std::string, int> made;
+            for (const TReportFill& fill : block.Fills(circuit, n)) {
+                ++made[fill.Placeholder];
+                if (block.Origin == TFillOrigin::Extra) {
+                    EXPECT_EQ(fill.ProgressPosition, 0) << fill.Placeholder;
+                }
+            }
+            std::map<std::string, int> listed;
+            for (const TPlaceholderUse& use : block.Placeholders) {
+                listed[std::string(use.Placeholder)] = use.Fills;
+            }
+            EXPECT_EQ(made, listed) << n << " sections";
+        }
+    }
+    EXPECT_EQ(coreCounts, FillCounts());
+}
+
+TEST_F(ReportPlanTest, TheCoreBlocksAreTheCommonAndTheSectionFills)
+{
+    const TCircuitData circuit = SampleCircuit(3);
+    std::vector<TReportFill> core;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        if (block.Origin == TFillOrigin::Core) {
+            const std::vector<TReportFill> made = block.Fills(circuit, 3);
+            core.insert(core.end(), made.begin(), made.end());
+        }
+    }
+    std::vector<TReportFill> expected = CommonReportFills(circuit);
+    const std::vector<TReportFill> sections = SectionReportFills(circuit, 3);
+    expected.insert(expected.end(), sections.begin(), sections.end());
+    EXPECT_EQ(core, expected);
+}
+
+TEST_F(ReportPlanTest, TheDeviceIsNamedAndAFuseLineHasNoReleaseMultiple)
+{
+    struct TCase
+    {
+        const char* KindText;
+        const char* ReleaseFactor;
+        const char* Multiple; // "##azn&"
+        const char* Words;    // "##dvk&"
+        const char* Release;  // "##dvr&"
+        bool SymbolShown;     // "##krk&", "##krr&" and "##kmul&"
+    };
+    const TCase cases[] = {
+        {"Автомат. выкл.", "5", "5", "автоматический выключатель",
+         "; кратность тока срабатывания независимого расцепителя 5 (характеристика В)", true},
+        {"Автомат. выкл.", "10", "10", "автоматический выключатель",
+         "; кратность тока срабатывания независимого расцепителя 10 (характеристика D)", true},
+        {"Автомат. выкл.", "1", "1", "автоматический выключатель",
+         "; ток срабатывания независимого расцепителя задан как номинальный ток", true},
+        // A fuse chosen after a breaker keeps the breaker's multiple in the record.
+        {"Предохранитель", "5", "", "предохранитель", "", false},
+        // A typed kind: its operating current was computed as a breaker's.
+        {"Автомат", "5", "5", "Автомат",
+         "; кратность тока срабатывания независимого расцепителя 5 (характеристика В)", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.KindText) + " " + c.ReleaseFactor);
+        TCircuitData circuit = SampleCircuit(2);
+        circuit.Device.KindText = c.KindText;
+        circuit.Device.ReleaseFactorText = c.ReleaseFactor;
+        EXPECT_EQ(ValueOf(CommonReportFills(circuit), "##azn&"), c.Multiple);
+        const std::vector<TReportFill> extra = ExtraFills(circuit, 2);
+        EXPECT_EQ(ValueOf(extra, "##dvk&"), c.Words);
+        EXPECT_EQ(ValueOf(extra, "##dvi&"), "100");
+        EXPECT_EQ(ValueOf(extra, "##dvz&"), "1,1");
+        EXPECT_EQ(ValueOf(extra, "##dvr&"), c.Release);
+        EXPECT_EQ(ValueOf(extra, "##krk&"), c.SymbolShown ? " · k" : "");
+        EXPECT_EQ(ValueOf(extra, "##krr&"), c.SymbolShown ? "р" : "");
+        EXPECT_EQ(ValueOf(extra, "##kmul&"), c.SymbolShown ? " · " : "");
+    }
+}
+
+TEST_F(ReportPlanTest, TheTransformerIsNamedInTheSchemesNotation)
+{
+    struct TCase
+    {
+        const char* Voltage;
+        const char* Scheme;
+        const char* VoltageText;
+        const char* SchemeText;
+    };
+    const TCase cases[] = {
+        {"6-10", "Y/Y0", "6–10", "Y/Yн"},
+        {"20-35", "T/Y0", "20–35", "Δ/Yн"},
+        {"6-10", "Y/Z", "6–10", "Y/Zн"},
+        {"10", "Y/Y", "10", "Y/Y"},
+    };
+    for (const TCase& c : cases) {
+        TCircuitData circuit = SampleCircuit(1);
+        circuit.Transformer.VoltageClassText = c.Voltage;
+        circuit.Transformer.SchemeText = c.Scheme;
+        const std::vector<TReportFill> extra = ExtraFills(circuit, 1);
+        EXPECT_EQ(ValueOf(extra, "##trv&"), c.VoltageText) << c.Voltage;
+        EXPECT_EQ(ValueOf(extra, "##trs&"), c.SchemeText) << c.Scheme;
+    }
+}
+
+TEST_F(ReportPlanTest, TheConclusionStatesTheVerdictTheMultipleAndTheWarnings)
+{
+    struct TCase
+    {
+        const char* Name;
+        double RoundedEndCurrentA;
+        double OperatingCurrentA;
+        double ZtOver3Ohm;
+        double ArcResistanceMOhm;
+        const char* Verdict;
+        const char* Multiple;
+        const char* Warnings;
+    };
+    const std::string advice = " Следует уменьшить сопротивление петли фаза — нуль (увеличить "
+                               "сечения проводников) или применить аппарат защиты с меньшим "
+                               "током срабатывания.";
+    const TCase cases[] = {
+        {"trips", 865.8, 550, 0.065, 15,
+         "Аппарат защиты отключит сеть при коротком замыкании (865,8 A > 550,0 A).",
+         "865,8 / 550 ≈ 1,57", ""},
+        {"a tie trips", 550, 550, 0.065, 40,
+         "Аппарат защиты отключит сеть при коротком замыкании (550,0 A = 550,0 A).",
+         "550,0 / 550 ≈ 1,00", ""},
+        {"does not trip", 865.8, 1102.5, 0.065, 15,
+         "Аппарат защиты не отключит сеть при коротком замыкании (865,8 A < 1102,5 A).",
+         "865,8 / 1102,5 ≈ 0,79", ""},
+        {"no operating current", 865.8, 0, 0.065, 15,
+         "Аппарат защиты отключит сеть при коротком замыкании (865,8 A > 0,0 A).",
+         "не определена: ток срабатывания равен нулю", ""},
+        {"warned", 0.2, 550, 1000, 41, "", "0,2 / 550 ≈ 0,00",
+         "Внимание: для выбранного трансформатора нет данных о сопротивлении току однофазного "
+         "короткого замыкания; расчёт выполнен с условным значением zт/3 = 1000 Ом и "
+         "недостоверен. Внимание: переходное сопротивление контактов и электрической дуги 41 мОм "
+         "больше рекомендуемого (0…40 мОм)."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCircuitData circuit = SampleCircuit(2);
+        TShortCircuitResult& result = circuit.Result;
+        result.RoundedEndCurrentA = c.RoundedEndCurrentA;
+        result.OperatingCurrentA = c.OperatingCurrentA;
+        result.VerdictLine = VerdictLineFor(c.RoundedEndCurrentA, c.OperatingCurrentA);
+        circuit.Transformer.ZtOver3Ohm = c.ZtOver3Ohm;
+        circuit.ArcResistanceMOhm = c.ArcResistanceMOhm;
+        const std::vector<TReportFill> extra = ExtraFills(circuit, 2);
+        const bool trips = c.RoundedEndCurrentA >= c.OperatingCurrentA;
+        if (*c.Verdict != '\0') {
+            EXPECT_EQ(ValueOf(extra, "##vrd&"), std::string(c.Verdict) + (trips ? "" : advice));
+        }
+        EXPECT_EQ(ValueOf(extra, "##vrr&"), c.Multiple);
+        EXPECT_EQ(ValueOf(extra, "##vrw&"), c.Warnings);
+    }
+}
+
+TEST_F(ReportPlanTest, EachSectionInTheReportHasItsEndCurrentAndDistance)
+{
+    TCircuitData circuit = SampleCircuit(3);
+    circuit.Result.SectionEndCurrentText = {"2000,1", "1500,2", "865,9", "1,0"};
+    circuit.Result.EndCurrentText = "865,8";
+    const std::vector<TReportFill> extra = ExtraFills(circuit, 3);
+    const std::vector<std::vector<std::string>> rows = {
+        {"Конец участка 1", "120", "2000,1"},
+        {"Конец участка 2", "157,5", "1500,2"},
+        // The line's end is the calculation's end current.
+        {"Конец участка 3 (конец линии)", "257,5", "865,8"},
+        {"", "", ""},
+        {"", "", ""},
+    };
+    for (int k = 1; k <= SectionCount; ++k) {
+        const std::string digit = std::to_string(k);
+        EXPECT_EQ((std::vector<std::string>{ValueOf(extra, "##ikp" + digit + "&"),
+                                            ValueOf(extra, "##ikl" + digit + "&"),
+                                            ValueOf(extra, "##ikc" + digit + "&")}),
+                  rows[static_cast<std::size_t>(k - 1)])
+            << k;
+    }
+    // A length that does not read loses the distances from there on, not the currents.
+    circuit.Section(2).LengthText = "abc";
+    const std::vector<TReportFill> unread = ExtraFills(circuit, 3);
+    EXPECT_EQ(ValueOf(unread, "##ikl1&"), "120");
+    EXPECT_EQ(ValueOf(unread, "##ikl3&"), "");
+    EXPECT_EQ(ValueOf(unread, "##ikc3&"), "865,8");
+}
+
+TEST_F(ReportPlanTest, TheTablesVisibleLengthsAndUnitsFollowTheSections)
+{
+    const std::vector<TReportFill> extra = ExtraFills(SampleCircuit(4), 4);
+    EXPECT_THAT(ValuesOf(extra, "##lv2&"), ElementsAre("37,5"));
+    EXPECT_THAT(ValuesOf(extra, "##lv5&"), ElementsAre(""));
+    EXPECT_THAT(ValuesOf(extra, "##sv4&"), ElementsAre("60×8", "40×4"));
+    EXPECT_THAT(ValuesOf(extra, "##sv5&"), ElementsAre("", ""));
+    // Section 4 is a busbar, given in mm.
+    EXPECT_EQ(
+        ValuesOf(extra, "##mmv&"),
+        (std::vector<std::string>{"мм²", "мм²", "мм²", "мм²", "мм²", "мм²", "мм", "мм", "", ""}));
+}
+
+TEST_F(ReportPlanTest, ATypedValueCannotBeFoundAsAPlaceholderByALaterFill)
+{
+    TCircuitData circuit = SampleCircuit(2);
+    circuit.Transformer.PowerText = "##rpk&";
+    circuit.Section(1).LengthText = "###ll2&";
+    circuit.Section(2).PhaseCrossSectionText = "##";
+    circuit.Device.KindText = "##dvi&";
+    std::vector<TReportFill> fills = CommonReportFills(circuit);
+    const std::vector<TReportFill> sections = SectionReportFills(circuit, 2);
+    const std::vector<TReportFill> extra = ExtraFills(circuit, 2);
+    fills.insert(fills.end(), sections.begin(), sections.end());
+    fills.insert(fills.end(), extra.begin(), extra.end());
+    for (const TReportFill& fill : fills) {
+        EXPECT_EQ(fill.Value.find("##"), std::string::npos) << fill.Placeholder;
+    }
+    // The reader sees the text as typed: the breaks are invisible word joiners.
+    EXPECT_EQ(ValueOf(fills, "##trr&"), "#\u2060#rpk&");
+    EXPECT_EQ(ValueOf(fills, "##ll1&"), "#\u2060#\u2060#ll2&");
+    EXPECT_EQ(ValueOf(fills, "##s2&"), "#\u2060#");
+    EXPECT_EQ(WithoutPlaceholderStart("a # b"), "a # b");
+}
 
 } // namespace
 } // namespace viltar

@@ -2,6 +2,7 @@
 
 #include "Automation.h"
 #include "RecordingWordApplication.h"
+#include "ReportPlan.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit9.h"
@@ -100,7 +101,14 @@ TEST_F(ReportButtonTest, FillsTheTemplateAndShowsTheDocument)
                                    [](const auto& call) { return call.member == "Open"; });
     ASSERT_NE(open, calls.end());
     EXPECT_EQ(open->arguments.at(0).text, TemplatePath);
-    EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), 103u);
+    // The 103 fills of the fixed stream, then the extra ones of the fill plan's table.
+    std::size_t extraFills = 0;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        for (const TPlaceholderUse& use : block.Placeholders) {
+            extraFills += block.Origin == TFillOrigin::Extra ? std::size_t(use.Fills) : 0;
+        }
+    }
+    EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), 103u + extraFills);
     EXPECT_EQ(CountCalls("Application.ActiveDocument.Shapes", "AddLine"), 8u);
     EXPECT_EQ(calls.back().member, "visible");
     EXPECT_EQ(calls.back().arguments.at(0).integer, -1);

@@ -46,6 +46,9 @@ enum Member : DispId
     Close,
     AddLine,
     Name,
+    AddTextbox,
+    TextFrame,
+    TextRange,
 };
 
 enum class ObjectKind
@@ -56,7 +59,9 @@ enum class ObjectKind
     Selection,
     Find,
     Shapes,
-    Shape
+    Shape,
+    TextFrame,
+    TextRange
 };
 
 const MemberTable& MembersOf(ObjectKind kind)
@@ -74,8 +79,10 @@ const MemberTable& MembersOf(ObjectKind kind)
                                        {u"Delete", Delete},
                                        {u"InsertAfter", InsertAfter}};
     static const MemberTable find{{u"Forward", Forward}, {u"Text", Text}, {u"Execute", Execute}};
-    static const MemberTable shapes{{u"AddLine", AddLine}};
-    static const MemberTable shape{{u"Name", Name}};
+    static const MemberTable shapes{{u"AddLine", AddLine}, {u"AddTextbox", AddTextbox}};
+    static const MemberTable shape{{u"Name", Name}, {u"TextFrame", TextFrame}};
+    static const MemberTable textFrame{{u"TextRange", TextRange}};
+    static const MemberTable textRange{{u"Text", Text}};
     switch (kind) {
     case ObjectKind::Application:
         return application;
@@ -89,6 +96,10 @@ const MemberTable& MembersOf(ObjectKind kind)
         return find;
     case ObjectKind::Shapes:
         return shapes;
+    case ObjectKind::TextFrame:
+        return textFrame;
+    case ObjectKind::TextRange:
+        return textRange;
     case ObjectKind::Shape:
         break;
     }
@@ -100,7 +111,8 @@ std::string CanonicalName(DispId member)
 {
     for (const ObjectKind kind :
          {ObjectKind::Application, ObjectKind::Documents, ObjectKind::Document,
-          ObjectKind::Selection, ObjectKind::Find, ObjectKind::Shapes, ObjectKind::Shape}) {
+          ObjectKind::Selection, ObjectKind::Find, ObjectKind::Shapes, ObjectKind::Shape,
+          ObjectKind::TextFrame, ObjectKind::TextRange}) {
         const std::u16string_view name = MembersOf(kind).NameOf(member);
         if (!name.empty()) {
             return automation::ToUtf8(name);
@@ -114,7 +126,8 @@ std::string CanonicalName(const std::string& anyCase)
     const std::u16string name = automation::ToUtf16(anyCase);
     for (const ObjectKind kind :
          {ObjectKind::Application, ObjectKind::Documents, ObjectKind::Document,
-          ObjectKind::Selection, ObjectKind::Find, ObjectKind::Shapes, ObjectKind::Shape}) {
+          ObjectKind::Selection, ObjectKind::Find, ObjectKind::Shapes, ObjectKind::Shape,
+          ObjectKind::TextFrame, ObjectKind::TextRange}) {
         if (const auto id = MembersOf(kind).Find(name)) {
             return CanonicalName(*id);
         }
@@ -470,13 +483,16 @@ private:
             }
             RequireArgumentCount(arguments, 0, name);
             return Variant::FromBool(application.findForward);
-        case Text:
+        case Text: {
+            // Find's search text, or a text box's text.
+            std::u16string& text = kind_ == ObjectKind::TextRange ? boxText_ : application.findText;
             if (IsPut(flags, arguments, namedArguments, name)) {
-                application.findText = arguments[0].AsText();
+                text = arguments[0].AsText();
                 return Variant();
             }
             RequireArgumentCount(arguments, 0, name);
-            return Variant::FromText(application.findText);
+            return Variant::FromText(text);
+        }
         case Documents:
             RequireGet(flags, arguments, namedArguments, name);
             return Variant::FromDispatch(Child(name, ObjectKind::Documents));
@@ -495,6 +511,12 @@ private:
         case Name:
             RequireGet(flags, arguments, namedArguments, name);
             return Variant::FromText(shapeName_);
+        case TextFrame:
+            RequireGet(flags, arguments, namedArguments, name);
+            return Variant::FromDispatch(Child(name, ObjectKind::TextFrame));
+        case TextRange:
+            RequireGet(flags, arguments, namedArguments, name);
+            return Variant::FromDispatch(Child(name, ObjectKind::TextRange));
         case Quit:
         case Close:
             RequireMethod(flags, arguments, namedArguments, name);
@@ -531,11 +553,14 @@ private:
             }
             return Variant::FromBool(found);
         }
-        case AddLine: {
+        case AddLine:
+        case AddTextbox: {
             RequireMethod(flags, arguments, namedArguments, name);
-            RequireArgumentCount(arguments, 4, name);
-            for (const Variant& coordinate : arguments) {
-                static_cast<void>(coordinate.AsDouble());
+            // AddTextbox: orientation, left, top, width, height.
+            const bool textBox = member == AddTextbox;
+            RequireArgumentCount(arguments, textBox ? 5 : 4, name);
+            for (const Variant& number : arguments) {
+                static_cast<void>(number.AsDouble());
             }
             auto shape =
                 Make(state_, application_, instance_, path_ + "." + name, ObjectKind::Shape);
@@ -553,6 +578,7 @@ private:
     std::string path_;
     ObjectKind kind_;
     std::u16string shapeName_;
+    std::u16string boxText_;
     std::map<DispId, std::u16string> sentNames_; // the name of the last lookup of each id
 };
 

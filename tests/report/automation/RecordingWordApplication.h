@@ -58,13 +58,17 @@ enum class Failure
 // Object paths: "Application", then the member that gave each object: "Application.Documents",
 // "Application.Documents.Open", "Application.Selection", "Application.Selection.Find",
 // "Application.ActiveDocument", "Application.ActiveDocument.Shapes",
-// "Application.ActiveDocument.Shapes.AddLine" (the new line shape).
+// "Application.ActiveDocument.Shapes.AddLine" (the new line shape),
+// "Application.ActiveDocument.Shapes.AddTextbox" (a new text box) and its ".TextFrame" and
+// ".TextFrame.TextRange".
 // Members (any ASCII case): Application: Visible (get/put Bool), Documents, Selection,
 // ActiveDocument, Quit(SaveChanges); Documents: Open(path) gives a document; Selection: Start,
 // End (get/put Int32), Find, Delete(), InsertAfter(text); Find: Forward (get/put Bool), Text
 // (get/put text), Execute() gives Bool; document: Shapes, Close(SaveChanges); Shapes:
-// AddLine(four numbers) gives a shape; shape: Name (text). A put needs exactly one argument and
-// the named argument DispIdPropertyPut; a wrong argument count raises EAutomationError.
+// AddLine(four numbers) and AddTextbox(orientation, four numbers) give a shape; shape: Name
+// (text), TextFrame; text frame: TextRange; text range: Text (get/put text). A put needs exactly
+// one argument and the named argument DispIdPropertyPut; a wrong argument count raises
+// EAutomationError.
 class RecordingWordApplication
 {
 public:

@@ -97,6 +97,21 @@ const std::vector<Operation>& Operations()
           "Application.ActiveDocument.Shapes.AddLine Method(DoubleRef:10.5, DoubleRef:20, "
           "DoubleRef:30.25, DoubleRef:-4)",
           "Application.ActiveDocument.Shapes.AddLine.Name Method|PropertyGet()"}},
+        {"AddTextBox",
+         [] {
+             std::string shapeName;
+             return WordAddTextBox(shapeName, 61, 69.5, 56, 20, "Т\n400 кВ·А") &&
+                    shapeName.starts_with("Line ");
+         },
+         {"Application.ActiveDocument Method|PropertyGet()",
+          "Application.ActiveDocument.Shapes Method|PropertyGet()",
+          "Application.ActiveDocument.Shapes.AddTextbox Method(Int32:1, DoubleRef:61, "
+          "DoubleRef:69.5, DoubleRef:56, DoubleRef:20)",
+          "Application.ActiveDocument.Shapes.AddTextbox.TextFrame Method|PropertyGet()",
+          "Application.ActiveDocument.Shapes.AddTextbox.TextFrame.TextRange Method|PropertyGet()",
+          "Application.ActiveDocument.Shapes.AddTextbox.TextFrame.TextRange.Text "
+          "PropertyPut(TextRef:\"Т\n400 кВ·А\") named(-3)",
+          "Application.ActiveDocument.Shapes.AddTextbox.Name Method|PropertyGet()"}},
         {"CloseActiveDocument",
          [] { return WordCloseActiveDocument(); },
          {"Application.ActiveDocument Method|PropertyGet()",
@@ -143,7 +158,8 @@ TEST_P(WordOperationTest, AnyFailingCallGivesFalseAndReleasesTemporaries)
 {
     StartWord();
     const std::set<std::string> valueUsed{"Documents",      "Selection", "Find",    "Execute",
-                                          "ActiveDocument", "Shapes",    "AddLine", "Name"};
+                                          "ActiveDocument", "Shapes",    "AddLine", "AddTextbox",
+                                          "TextFrame",      "TextRange", "Name"};
     const std::vector<std::string>& expected = GetParam().calls;
     std::map<std::string, int> occurrences;
     for (std::size_t failing = 0; failing < expected.size(); ++failing) {
@@ -201,6 +217,8 @@ TEST_F(WordOperationsTest, TextsThatCannotBeConvertedAreNeverSent)
     EXPECT_FALSE(WordReplaceOnce("##A&", "\xD0"));
     EXPECT_FALSE(WordReplaceOnce("\xFF", "x"));
     EXPECT_FALSE(WordOpenDocument("/tmp/\xC0\x80.doc"));
+    std::string shapeName;
+    EXPECT_FALSE(WordAddTextBox(shapeName, 0, 0, 10, 10, "\xE2\x82"));
     EXPECT_THAT(word.Calls(), IsEmpty());
 }
 

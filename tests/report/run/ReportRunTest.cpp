@@ -78,6 +78,16 @@ const std::vector<TOperationPattern>& OperationPatterns()
               "Application.ActiveDocument.Shapes.AddLine Method(DoubleRef:%, DoubleRef:%, "
               "DoubleRef:%, DoubleRef:%)",
               "Application.ActiveDocument.Shapes.AddLine.Name Method|PropertyGet()"}},
+            {"label",
+             {ActiveDocument, "Application.ActiveDocument.Shapes Method|PropertyGet()",
+              "Application.ActiveDocument.Shapes.AddTextbox Method(Int32:1, DoubleRef:%, "
+              "DoubleRef:%, DoubleRef:%, DoubleRef:%)",
+              "Application.ActiveDocument.Shapes.AddTextbox.TextFrame Method|PropertyGet()",
+              "Application.ActiveDocument.Shapes.AddTextbox.TextFrame.TextRange "
+              "Method|PropertyGet()",
+              "Application.ActiveDocument.Shapes.AddTextbox.TextFrame.TextRange.Text "
+              "PropertyPut(TextRef:\"%\") named(-3)",
+              "Application.ActiveDocument.Shapes.AddTextbox.Name Method|PropertyGet()"}},
             {"close", {ActiveDocument, "Application.ActiveDocument.Close Method(Int32:0)"}},
             {"quit", {"Application.Quit Method(Int32:0)"}},
         };
@@ -96,7 +106,7 @@ std::regex PatternRegex(const std::string& pattern)
     std::string expression;
     for (const char c : pattern) {
         if (c == '%') {
-            expression += "(.*)";
+            expression += "([\\s\\S]*)";
         } else if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
             expression += std::string("\\") + c;
         } else {
@@ -175,11 +185,44 @@ void AddFills(std::vector<std::string>& operations, const std::vector<TReportFil
         operations.push_back("to start");
         operations.push_back("find " + fill.Placeholder);
         operations.push_back("replace " + fill.Value);
-        if (fill.ProgressPosition != position) {
+        // A position of 0 leaves the bar where it stands.
+        if (fill.ProgressPosition != 0 && fill.ProgressPosition != position) {
             position = fill.ProgressPosition;
             operations.push_back("progress " + std::to_string(position));
         }
     }
+}
+
+// The fills and labels that come after the fixed stream of a run with sectionCount sections
+// (0 for none), each extra block's fills in table order, then the labels.
+std::vector<std::string> ExtraOperations(const TCircuitData& circuit, int sectionCount)
+{
+    std::vector<std::string> operations;
+    int position = 0;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        if (block.Origin == TFillOrigin::Extra) {
+            AddFills(operations, block.Fills(circuit, sectionCount), position);
+        }
+    }
+    if (sectionCount > 0) {
+        for (const TDiagramLabel& label : LineDiagramLabels(circuit, sectionCount)) {
+            operations.push_back("label " + Number(label.Left) + " " + Number(label.Top) + " " +
+                                 Number(label.Width) + " " + Number(label.Height) + " " +
+                                 label.Text);
+        }
+    }
+    return operations;
+}
+
+std::size_t ExtraFillCount()
+{
+    std::size_t count = 0;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        for (const TPlaceholderUse& use : block.Placeholders) {
+            count += block.Origin == TFillOrigin::Extra ? static_cast<std::size_t>(use.Fills) : 0;
+        }
+    }
+    return count;
 }
 
 std::vector<std::string> Tokens(const std::vector<std::string>& operations,
@@ -257,13 +300,17 @@ TEST_P(ReportRunSectionCountTest, MakesThePlansFillsAroundTheDiagramAndShowsTheO
         }
         AddFills(expected, SectionReportFills(circuit, n), position);
     }
+    // The fixed stream is unchanged; the extra fills and the labels come after it.
+    const std::vector<std::string> extra = ExtraOperations(circuit, n);
+    expected.insert(expected.end(), extra.begin(), extra.end());
     expected.push_back("visible -1");
     expected.push_back("finish");
 
     const std::vector<std::string> operations = Run(circuit);
     EXPECT_THAT(operations, ElementsAreArray(expected));
-    EXPECT_EQ(Tokens(operations, "replace ").size(), n > 0 ? 103U : 13U);
+    EXPECT_EQ(Tokens(operations, "replace ").size(), (n > 0 ? 103U : 13U) + ExtraFillCount());
     EXPECT_EQ(Tokens(operations, "line ").size(), n > 0 ? 6U * n + 2U : 0U);
+    EXPECT_EQ(Tokens(operations, "label ").size(), n > 0 ? n + 3U : 0U);
 
     // 11 steps of 3 over the common fills, then 22 of 3 and one of 1 over the section fills.
     std::vector<std::string> progress;
@@ -298,6 +345,21 @@ TEST_F(ReportRunTest, DrawsTheTwoSectionDiagramAfterTheCommonFillsWithCoordinate
                             "line 206 39 258 39", "line 273 39 284 39", "line 262 33 273 39",
                             "line 206 57 284 57", "line 284 30 284 66", "line 284 30 304 30",
                             "line 304 30 304 66", "line 284 66 304 66"));
+}
+
+TEST_F(ReportRunTest, LabelsTheDiagramAfterTheExtraFillsAndBeforeShowing)
+{
+    const std::vector<std::string> operations = Run(CalculatedCircuit(1));
+    ASSERT_GE(operations.size(), 6U);
+    EXPECT_THAT(std::vector<std::string>(operations.end() - 6, operations.end()),
+                ElementsAre("label 79 69 40 20 Т\n400 кВ·А", "label 122 17 72 10 QF 100 А",
+                            "label 119 69 78 30 Участок 1, 120 м\nкабель Al\n95/50 мм²",
+                            "label 194 17 26 10 К(1)", "visible -1", "finish"));
+    // The extra fills come after the last of the fixed stream, which ends the bar at 100.
+    const auto lastProgress = std::find(operations.begin(), operations.end(), "progress 100");
+    ASSERT_NE(lastProgress, operations.end());
+    EXPECT_EQ(*(lastProgress + 2), "find ##trv&");
+    EXPECT_EQ(*(lastProgress + 3), "replace 6–10");
 }
 
 TEST_F(ReportRunTest, WithoutAnOfficeClosesTheProgressAndSaysWhatIsMissing)
@@ -355,7 +417,7 @@ TEST_F(ReportRunTest, SkipsWhatTheTemplateLacksAfterTwoAttemptsAndListsItOnceAtT
     EXPECT_EQ(Tokens(operations, "find ##ztr&").size(), 1U + 2U * 2U);
     EXPECT_EQ(Tokens(operations, "find ##rf3&").size(), 2U * 2U);
     EXPECT_EQ(Tokens(operations, "find ##bm&").size(), 2U);
-    EXPECT_EQ(Tokens(operations, "replace ").size(), 103U - 5U);
+    EXPECT_EQ(Tokens(operations, "replace ").size(), 103U - 5U + ExtraFillCount());
     EXPECT_EQ(Tokens(operations, "line ").size(), 32U);
     EXPECT_EQ(window.Position(), 100);
 
@@ -378,7 +440,7 @@ struct TOfficeLossCase
 {
     const char* Name;
     std::function<void(ReportRunTest&)> Arrange;
-    std::vector<std::string> Tail; // from the last move of the bar on
+    std::vector<std::string> Tail; // how the run ends
 };
 
 void PrintTo(const TOfficeLossCase& c, std::ostream* out)
@@ -395,13 +457,11 @@ TEST_P(ReportRunOfficeLossTest, EndsTheRunAtOnceAndLetsTheOfficeGo)
 {
     GetParam().Arrange(*this);
     const std::vector<std::string> operations = Run(CalculatedCircuit(3));
-    const auto lastProgress =
-        std::find_if(operations.rbegin(), operations.rend(), [](const std::string& operation) {
-            return operation.rfind("progress ", 0) == 0;
-        });
-    ASSERT_NE(lastProgress, operations.rend());
-    EXPECT_THAT(std::vector<std::string>(lastProgress.base() - 1, operations.end()),
-                ElementsAreArray(GetParam().Tail));
+    const std::vector<std::string>& tail = GetParam().Tail;
+    ASSERT_GE(operations.size(), tail.size());
+    EXPECT_THAT(
+        std::vector<std::string>(operations.end() - std::ptrdiff_t(tail.size()), operations.end()),
+        ElementsAreArray(tail));
     ExpectNothingLeft();
 }
 
@@ -421,25 +481,17 @@ INSTANTIATE_TEST_SUITE_P(
                         // The fill's move to the start, its two attempts and the check.
                         {"progress 60", FailedSelection, FailedSelection, FailedSelection,
                          FailedSelection, "finish", "quit", "message " + OfficeLostMessage}},
-        TOfficeLossCase{
-            "GoneWhenTheDocumentIsToBeShown",
-            [](ReportRunTest& test) {
-                test.word.FailMember("Visible", Failure::AutomationError, 2);
-            },
-            {"progress 100", "visible -1", "finish", "quit", "message " + OfficeLostMessage}}),
+        TOfficeLossCase{"GoneWhenTheDocumentIsToBeShown",
+                        [](ReportRunTest& test) {
+                            test.word.FailMember("Visible", Failure::AutomationError, 2);
+                        },
+                        {"visible -1", "finish", "quit", "message " + OfficeLostMessage}}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
-
-enum class TErrorKind
-{
-    Convert,
-    ZeroDivide
-};
 
 struct TConversionErrorCase
 {
     const char* Name;
     std::function<void(TCircuitData&)> Spoil;
-    TErrorKind Error;
     std::string BadText;
     bool CommonFillsMade;
 };
@@ -465,10 +517,8 @@ TEST_P(ReportRunConversionErrorTest, ClosesTheHiddenDocumentLetsTheOfficeGoAndRe
     try {
         RunWordReport(circuit, Places, window);
     } catch (const EConvertError& error) {
-        rethrown = c.Error == TErrorKind::Convert;
+        rethrown = true;
         EXPECT_EQ(error.Text(), c.BadText);
-    } catch (const EZeroDivide&) {
-        rethrown = c.Error == TErrorKind::ZeroDivide;
     }
     EXPECT_TRUE(rethrown);
 
@@ -494,23 +544,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReportRunConversionErrorTest,
     ::testing::Values(
         TConversionErrorCase{"DeviceText",
-                             [](TCircuitData& c) { c.Device.SafetyFactorText = "1,1x"; },
-                             TErrorKind::Convert, "1,1x", false},
+                             [](TCircuitData& c) { c.Device.SafetyFactorText = "1,1x"; }, "1,1x",
+                             false},
         // A section whose only confirmation failed on its length keeps empty codes.
         TConversionErrorCase{"EmptySectionCode",
-                             [](TCircuitData& c) { c.Section(2).KindCodeText.clear(); },
-                             TErrorKind::Convert, "", true},
+                             [](TCircuitData& c) { c.Section(2).KindCodeText.clear(); }, "", true},
         TConversionErrorCase{"SectionResistanceText",
                              [](TCircuitData& c) { c.Section(3).NeutralResistanceText = "0,0x1"; },
-                             TErrorKind::Convert, "0,0x1", true},
-        TConversionErrorCase{"NeutralResistancesAddingUpToZero",
-                             [](TCircuitData& c) {
-                                 for (int k = 1; k <= 3; ++k) {
-                                     c.Section(k).NeutralResistanceText = "0";
-                                 }
-                             },
-                             TErrorKind::ZeroDivide, "", true}),
+                             "0,0x1", true}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ReportRunTest, NeutralResistancesAddingUpToZeroStillGiveTheReport)
+{
+    TCircuitData circuit = CalculatedCircuit(3);
+    for (int k = 1; k <= 3; ++k) {
+        circuit.Section(k).NeutralResistanceText = "0";
+    }
+    const std::vector<std::string> operations = Run(circuit);
+    const std::vector<std::string> ratio{"to start", "find ##rfns&", "replace не определено"};
+    EXPECT_NE(std::search(operations.begin(), operations.end(), ratio.begin(), ratio.end()),
+              operations.end());
+    EXPECT_THAT(operations,
+                Contains("replace (сумма сопротивлений нулевых проводников равна нулю)"));
+    EXPECT_EQ(Tokens(operations, "replace ").size(), 103U + ExtraFillCount());
+    EXPECT_EQ(operations.back(), "finish");
+    EXPECT_THAT(window.Messages(), IsEmpty());
+}
 
 } // namespace
 } // namespace viltar::testing

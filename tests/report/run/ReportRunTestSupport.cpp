@@ -76,7 +76,9 @@ public:
 
 } // namespace
 
-TCircuitData CalculatedCircuit(int sectionCount)
+namespace {
+
+TCircuitData Calculated(int sectionCount, bool fuse)
 {
     if (sectionCount < 1 || sectionCount > SectionCount) {
         throw std::invalid_argument("section count outside 1..5");
@@ -103,12 +105,29 @@ TCircuitData CalculatedCircuit(int sectionCount)
     SelectSafetyFactor(device, 2);   // 1.10
     SelectReleaseFactor(device, 2);  // 5 - В
     RefreshDeviceChoice(device, false);
+    if (fuse) {
+        SelectDeviceKind(device, 1);
+        SelectFuseRating(device, 8); // 32, stores 31.5 A
+        RefreshDeviceChoice(device, false);
+    }
     ComputeOperatingCurrent(device);
-    PublishDeviceChoice(device, std::string(DeviceKindEntries[0]), circuit.Device);
+    PublishDeviceChoice(device, std::string(DeviceKindEntries[fuse ? 1 : 0]), circuit.Device);
 
     TSilentCalculationWindow window;
     RunShortCircuitCalculation(circuit, window);
     return circuit;
+}
+
+} // namespace
+
+TCircuitData CalculatedCircuit(int sectionCount)
+{
+    return Calculated(sectionCount, false);
+}
+
+TCircuitData CalculatedFuseCircuit(int sectionCount)
+{
+    return Calculated(sectionCount, true);
 }
 
 TRecordingReportWindow::TRecordingReportWindow(std::function<std::size_t()> clock)

@@ -17,6 +17,9 @@ namespace viltar::testing {
 // different kinds and materials, an arc resistance of 15 mΩ and a 100 A breaker (safety factor
 // 1,1, release multiple 5), and pressing "Расчёт". The decimal separator is set to ','.
 TCircuitData CalculatedCircuit(int sectionCount);
+// The same circuit with a fuse "32" (31,5 A, safety factor 1,1) chosen after the breaker, whose
+// release multiple 5 stays in the device choice.
+TCircuitData CalculatedFuseCircuit(int sectionCount);
 
 // Records the run's window calls in order; each event notes when it came (by the clock given,
 // e.g. the number of office calls so far).

@@ -22,8 +22,6 @@ namespace {
 const std::filesystem::path TemplateDocument = VILTAR_TEMPLATE_DOCUMENT;
 constexpr const char* Soffice = VILTAR_SOFFICE;
 const std::filesystem::path PdfDirectory = VILTAR_TEMPLATE_PDF_DIRECTORY;
-// The line diagram is drawn on page 1 down to this distance from the top edge, in points.
-constexpr double DiagramBottomPt = 66.0;
 
 struct TSampleSection
 {
@@ -50,10 +48,13 @@ TCircuitData SampleCircuit(int n)
 {
     TCircuitData circuit;
     circuit.Transformer.PowerText = "400";
+    circuit.Transformer.VoltageClassText = "6-10";
+    circuit.Transformer.SchemeText = "T/Y0";
     circuit.Transformer.ZtOver3Ohm = 0.0649;
     circuit.ArcResistanceText = "15";
     circuit.ArcResistanceMOhm = 15.0;
     circuit.Device.OperatingCurrentText = "1100";
+    circuit.Device.KindText = "Автомат. выкл.";
     circuit.Device.RatedCurrentText = "100";
     circuit.Device.SafetyFactorText = "1,1";
     circuit.Device.ReleaseFactorText = "10";
@@ -70,6 +71,8 @@ TCircuitData SampleCircuit(int n)
         section.NeutralResistanceText = sample.NeutralResistance;
         circuit.Result.SectionResistanceOhm[static_cast<std::size_t>(k - 1)] = sample.LoopOhm;
     }
+    circuit.Result.SectionEndCurrentText = {"2100,5", "1800,4", "1200,3", "900,2"};
+    circuit.Result.EndCurrentText = "865,8";
     circuit.Result.TotalResistanceOhm = 0.2541;
     circuit.Result.EndCurrentA = 865.84;
     circuit.Result.RoundedEndCurrentA = 865.8;
@@ -77,21 +80,37 @@ TCircuitData SampleCircuit(int n)
     return circuit;
 }
 
+// Every block's fills in the run's order.
 std::vector<TReportFill> AllFills(int n)
 {
     const TCircuitData circuit = SampleCircuit(n);
-    std::vector<TReportFill> fills = CommonReportFills(circuit);
-    const std::vector<TReportFill> sectionFills = SectionReportFills(circuit, n);
-    fills.insert(fills.end(), sectionFills.begin(), sectionFills.end());
+    std::vector<TReportFill> fills;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        const std::vector<TReportFill> made = block.Fills(circuit, n);
+        fills.insert(fills.end(), made.begin(), made.end());
+    }
     return fills;
+}
+
+// The placeholders of the fill plan's table and how often each is filled, of one origin.
+std::map<std::string, int> FillCounts(TFillOrigin origin)
+{
+    std::map<std::string, int> counts;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        if (block.Origin == origin) {
+            for (const TPlaceholderUse& use : block.Placeholders) {
+                counts[std::string(use.Placeholder)] += use.Fills;
+            }
+        }
+    }
+    return counts;
 }
 
 std::map<std::string, int> FillCounts()
 {
-    std::map<std::string, int> counts;
-    for (const TReportFill& fill : AllFills(5)) {
-        ++counts[fill.Placeholder];
-    }
+    std::map<std::string, int> counts = FillCounts(TFillOrigin::Core);
+    const std::map<std::string, int> extra = FillCounts(TFillOrigin::Extra);
+    counts.insert(extra.begin(), extra.end());
     return counts;
 }
 
@@ -119,20 +138,6 @@ std::string Trimmed(const std::string& text)
     const auto first = text.find_first_not_of(' ');
     return first == std::string::npos ? ""
                                       : text.substr(first, text.find_last_not_of(' ') + 1 - first);
-}
-
-double Points(double value, const std::string& unit)
-{
-    if (unit == "in") {
-        return value * 72.0;
-    }
-    if (unit == "cm") {
-        return value * 72.0 / 2.54;
-    }
-    if (unit == "mm") {
-        return value * 72.0 / 25.4;
-    }
-    return value; // pt
 }
 
 // The built template as LibreOffice reads it: its plain text and its flat XML. Each is made
@@ -174,6 +179,21 @@ protected:
         return text;
     }
 
+    // Every fill replaces the first occurrence from the start, as the run does.
+    static std::string Filled(const std::vector<TReportFill>& fills)
+    {
+        std::string text = Text();
+        for (const TReportFill& fill : fills) {
+            const auto at = text.find(fill.Placeholder);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "no occurrence left for " << fill.Placeholder;
+                continue;
+            }
+            text.replace(at, fill.Placeholder.size(), fill.Value);
+        }
+        return text;
+    }
+
     static const std::string& FlatXml()
     {
         static const std::string xml = support::ReadWholeFile(
@@ -185,18 +205,31 @@ private:
     static inline std::unique_ptr<support::TTemporaryDirectory> workDirectory_;
 };
 
-TEST_F(ReportTemplate, HoldsEachPlaceholderAsOftenAsARunFillsIt)
+TEST_F(ReportTemplate, HoldsEachPlaceholderOfThePlansTableAsOftenAsItIsFilled)
 {
-    const std::map<std::string, int> counts = FillCounts();
-    ASSERT_EQ(counts.size(), 57u);
     int total = 0;
-    for (const auto& [placeholder, count] : counts) {
-        EXPECT_EQ(CountOf(Text(), placeholder), count) << placeholder;
-        total += count;
+    for (const TFillOrigin origin : {TFillOrigin::Core, TFillOrigin::Extra}) {
+        int fills = 0;
+        for (const auto& [placeholder, count] : FillCounts(origin)) {
+            EXPECT_EQ(CountOf(Text(), placeholder), count) << placeholder;
+            fills += count;
+        }
+        if (origin == TFillOrigin::Core) {
+            EXPECT_EQ(FillCounts(origin).size(), 57u);
+            EXPECT_EQ(fills, 103);
+        }
+        total += fills;
     }
-    // Nothing else in the document starts like a placeholder.
+    // Nothing else in the document starts like a placeholder: the table names them all.
     EXPECT_EQ(CountOf(Text(), "##"), total);
-    EXPECT_EQ(total, 103);
+    // A run makes exactly the fills the table lists.
+    for (const int n : {1, 3, 5}) {
+        std::map<std::string, int> made;
+        for (const TReportFill& fill : AllFills(n)) {
+            ++made[fill.Placeholder];
+        }
+        EXPECT_EQ(made, FillCounts()) << n;
+    }
 }
 
 TEST_F(ReportTemplate, PlaceholdersAreUnbrokenBodyText)
@@ -215,25 +248,35 @@ TEST_F(ReportTemplate, PlaceholdersAreUnbrokenBodyText)
     }
     EXPECT_EQ(CountOf(text, "<draw:frame"), 0);
     EXPECT_EQ(CountOf(text, "<draw:text-box"), 0);
+    // A filled value takes the formatting that ends just before it: no placeholder may follow
+    // a differently formatted span directly.
+    EXPECT_EQ(CountOf(text, "</text:span>##"), 0);
     EXPECT_EQ(CountOf(text, "<text:note"), 0);
 }
 
-TEST_F(ReportTemplate, LeavesTheDiagramStripFreeOfText)
+TEST_F(ReportTemplate, NumbersItsPagesAndPlacesTheFigureUnderTheTitle)
 {
     const std::string& xml = FlatXml();
-    const std::regex margin(
-        R"re(<style:page-layout-properties[^>]*fo:margin-top="([0-9.]+)(in|cm|mm|pt)")re");
-    int layouts = 0;
-    for (std::sregex_iterator it(xml.begin(), xml.end(), margin), end; it != end; ++it) {
-        ++layouts;
-        EXPECT_GT(Points(std::stod((*it)[1]), (*it)[2]), DiagramBottomPt + 10.0) << it->str();
-    }
-    EXPECT_GT(layouts, 0);
-    for (const char* element : {"<style:header>", "<style:header ", "<style:header-first",
-                                "<style:footer>", "<style:footer "}) {
-        EXPECT_EQ(CountOf(xml, element), 0) << element;
-    }
-    // The template's own drawings (the transformer) carry no text.
+    const auto body = xml.find("<office:body>");
+    ASSERT_NE(body, std::string::npos);
+    // The footer numbers the pages and holds no placeholder.
+    const std::string styles = xml.substr(0, body);
+    EXPECT_NE(styles.find("<text:page-number"), std::string::npos);
+    EXPECT_NE(styles.find("<text:page-count"), std::string::npos);
+
+    // The drawing's origin and the transformer's windings lie in the figure's paragraph, which
+    // comes right after the title and before its caption.
+    const std::string text = xml.substr(body);
+    const auto title = text.find("Расчёт тока однофазного короткого замыкания в сети 0,4 кВ");
+    const auto origin = text.find("draw:name=\"Начало координат\"");
+    const auto caption = text.find("Рисунок 1 — Расчётная схема");
+    const auto firstHeading = text.find("1. Исходные данные");
+    ASSERT_NE(origin, std::string::npos);
+    EXPECT_LT(title, origin);
+    EXPECT_LT(origin, caption);
+    EXPECT_LT(caption, firstHeading);
+
+    // The template's own drawings carry no text.
     const std::regex shape(R"(<draw:custom-shape[\s\S]*?</draw:custom-shape>)");
     const std::regex tag(R"(<[^>]*>)");
     int shapes = 0;
@@ -243,8 +286,8 @@ TEST_F(ReportTemplate, LeavesTheDiagramStripFreeOfText)
                   std::string::npos)
             << it->str();
     }
-    // The transformer's two windings.
-    EXPECT_EQ(shapes, 2);
+    // The origin and the transformer's two windings.
+    EXPECT_EQ(shapes, 3);
 }
 
 TEST_F(ReportTemplate, RendersToPdf)
@@ -255,21 +298,6 @@ TEST_F(ReportTemplate, RendersToPdf)
 
 class ReportTemplateFilled : public ReportTemplate, public ::testing::WithParamInterface<int>
 {
-protected:
-    // Every fill replaces the first occurrence from the start, as the run does.
-    static std::string Filled(const std::vector<TReportFill>& fills)
-    {
-        std::string text = Text();
-        for (const TReportFill& fill : fills) {
-            const auto at = text.find(fill.Placeholder);
-            if (at == std::string::npos) {
-                ADD_FAILURE() << "no occurrence left for " << fill.Placeholder;
-                continue;
-            }
-            text.replace(at, fill.Placeholder.size(), fill.Value);
-        }
-        return text;
-    }
 };
 
 std::string ValueOf(const std::vector<TReportFill>& fills, const std::string& placeholder)
@@ -282,11 +310,21 @@ std::string ValueOf(const std::vector<TReportFill>& fills, const std::string& pl
     return "(not filled)";
 }
 
+// The text as it reads: without the invisible word joiners that keep an index's formatting.
+std::string Readable(std::string text)
+{
+    const std::string joiner = "\u2060";
+    for (auto at = text.find(joiner); at != std::string::npos; at = text.find(joiner, at)) {
+        text.erase(at, joiner.size());
+    }
+    return text;
+}
+
 TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
 {
     const int n = GetParam();
     const std::vector<TReportFill> fills = AllFills(n);
-    const std::string text = Filled(fills);
+    const std::string text = Readable(Filled(fills));
     EXPECT_EQ(text.find("##"), std::string::npos) << text;
     const std::vector<std::string> lines = Lines(text);
     const auto expectLine = [&lines](const std::string& line) {
@@ -296,13 +334,17 @@ TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
         return ValueOf(fills, "##" + name + "&");
     };
 
-    expectLine("Трансформатор: номинальная мощность Sн = 400 кВ·А; сопротивление трансформатора "
-               "току однофазного короткого замыкания zт/3 = 0,0649 Ом.");
+    expectLine("Трансформатор: номинальная мощность Sн = 400 кВ·А; первичное напряжение 6–10 кВ; "
+               "схема соединения обмоток Δ/Yн; сопротивление трансформатора току однофазного "
+               "короткого замыкания zт/3 = 0,0649 Ом.");
     expectLine("Переходное сопротивление контактов и электрической дуги в месте замыкания "
                "Rд = 0,015 Ом.");
+    expectLine("Аппарат защиты в начале линии: автоматический выключатель; номинальный ток "
+               "Iном = 100 А; коэффициент запаса kз = 1,1; кратность тока срабатывания "
+               "независимого расцепителя 10 (характеристика D).");
 
-    // The section table: seven cells per row, one line each; rows out of the report keep
-    // only the length's "---".
+    // The section table: seven cells per row, one line each. The text holds the hidden fills
+    // beside the visible ones: a length's copy (or "---"), the unit "мм2".
     const auto header = std::find(lines.begin(), lines.end(), "zп = rф + rн, Ом");
     ASSERT_NE(header, lines.end());
     ASSERT_GE(lines.end() - header, 1 + 7 * SectionCount);
@@ -313,14 +355,22 @@ TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
         std::vector<std::string> row(header + 1 + 7 * (k - 1), header + 1 + 7 * k);
         std::transform(row.begin(), row.end(), row.begin(), Trimmed);
         const std::string z = value("z" + std::to_string(k));
+        const std::string length = k == 1 ? s.Length : std::string(s.Length) + " " + s.Length;
+        // The visible size and unit, then the hidden size (and unit "мм2").
+        const auto conductor = [&](const std::string& size) {
+            std::string shown = size;
+            if (const auto x = shown.find("х"); x != std::string::npos) {
+                shown.replace(x, std::string("х").size(), "×");
+            }
+            return std::string(s.Words) + " " + shown + (k == 4 ? " мм" : " мм²") + size +
+                   (k == 1 ? "" : "мм2");
+        };
         const std::vector<std::string> expected =
             k <= n ? std::vector<std::string>{"Участок " + std::to_string(k),
-                                              s.Length,
-                                              std::string(s.Words) + " " + s.PhaseCrossSection +
-                                                  " мм2",
+                                              length,
+                                              conductor(s.PhaseCrossSection),
                                               s.PhaseResistance,
-                                              std::string(s.Words) + " " + s.NeutralCrossSection +
-                                                  " мм2",
+                                              conductor(s.NeutralCrossSection),
                                               s.NeutralResistance,
                                               z}
                    : std::vector<std::string>{"", "---", "", "", "", "", ""};
@@ -329,6 +379,24 @@ TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
             phaseSum += (k > 1 ? "+" : "") + std::string(s.PhaseResistance);
             neutralSum += (k > 1 ? "+" : "") + std::string(s.NeutralResistance);
         }
+    }
+
+    // The currents' table: three cells per row, blank out of the report.
+    const auto currentsHeader = std::find(lines.begin(), lines.end(), "Iкз, А");
+    ASSERT_NE(currentsHeader, lines.end());
+    ASSERT_GE(lines.end() - currentsHeader, 1 + 3 * SectionCount);
+    const char* currents[SectionCount] = {"2100,5", "1800,4", "1200,3", "900,2", "865,8"};
+    double distanceM = 0;
+    for (int k = 1; k <= SectionCount; ++k) {
+        distanceM += k <= n ? ParseNumber(SampleSections[k - 1].Length) : 0.0;
+        std::vector<std::string> row(currentsHeader + 1 + 3 * (k - 1), currentsHeader + 1 + 3 * k);
+        const std::vector<std::string> expected =
+            k <= n ? std::vector<std::string>{"Конец участка " + std::to_string(k) +
+                                                  (k == n ? " (конец линии)" : ""),
+                                              FormatGeneral(distanceM),
+                                              k == n ? "865,8" : currents[k - 1]}
+                   : std::vector<std::string>{"", "", ""};
+        EXPECT_EQ(row, expected) << "section " << k;
     }
 
     const std::string zzr = value("zzr");
@@ -342,6 +410,29 @@ TEST_P(ReportTemplateFilled, ReadsRightAroundTheValues)
     expectLine("Iср = Iном · kз · kр = 100 · 1,1 · 10 = 1100 А,");
     expectLine("При сопротивлении петли фаза — нуль линии Zп = " + zzr +
                " Ом ток однофазного короткого замыкания в конце линии Iкз < Iср = 1100 А.");
+    expectLine("Аппарат защиты не отключит сеть при коротком замыкании (865,8 A < 1100,0 A). "
+               "Следует уменьшить сопротивление петли фаза — нуль (увеличить сечения "
+               "проводников) или применить аппарат защиты с меньшим током срабатывания.");
+    expectLine("Кратность тока короткого замыкания к току срабатывания аппарата защиты "
+               "Iкз / Iср = 865,8 / 1100 ≈ 0,79.");
+}
+
+TEST_F(ReportTemplate, AFusesLineHasNoReleaseMultiple)
+{
+    SetDecimalSeparator(',');
+    TCircuitData circuit = SampleCircuit(2);
+    circuit.Device.KindText = "Предохранитель";
+    circuit.Device.RatedCurrentText = "31,5";
+    circuit.Device.ReleaseFactorText = "5";
+    circuit.Result.OperatingCurrentA = 34.65;
+    std::vector<TReportFill> fills;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        const std::vector<TReportFill> made = block.Fills(circuit, 2);
+        fills.insert(fills.end(), made.begin(), made.end());
+    }
+    const std::vector<std::string> lines = Lines(Readable(Filled(fills)));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Iср = Iном · kз = 31,5 · 1,1 = 34,65 А,"),
+              lines.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(SectionCounts, ReportTemplateFilled, ::testing::Values(1, 3, 5),

@@ -5,6 +5,7 @@
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/Point.hpp>
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -262,6 +263,40 @@ std::vector<DocumentLine> OfficeFixture::DocumentLines()
             lines.push_back(line);
         }
         return lines;
+    });
+}
+
+std::vector<DocumentShape> OfficeFixture::DocumentShapes()
+{
+    return ReportingOfficeErrors([&] {
+        const uno::Reference<css::container::XIndexAccess> page(
+            writer::DrawPageOf(ConnectedClient().OnlyTextDocument()), uno::UNO_QUERY_THROW);
+        std::vector<DocumentShape> shapes;
+        for (sal_Int32 index = 0; index < page->getCount(); ++index) {
+            const uno::Reference<css::drawing::XShape> shape(page->getByIndex(index),
+                                                             uno::UNO_QUERY);
+            if (!shape.is()) {
+                continue;
+            }
+            DocumentShape found;
+            if (const uno::Reference<css::container::XNamed> named(shape, uno::UNO_QUERY);
+                named.is()) {
+                found.Name = writer::ToUtf8String(named->getName());
+            }
+            found.Type = writer::ToUtf8String(ShapeType(shape));
+            const css::awt::Point position = shape->getPosition();
+            const css::awt::Size size = shape->getSize();
+            found.LeftPt = PointsFromHundredthsMm(position.X);
+            found.TopPt = PointsFromHundredthsMm(position.Y);
+            found.WidthPt = PointsFromHundredthsMm(size.Width);
+            found.HeightPt = PointsFromHundredthsMm(size.Height);
+            if (const uno::Reference<css::text::XTextRange> text(shape, uno::UNO_QUERY);
+                text.is()) {
+                found.Text = writer::ToUtf8String(text->getString());
+            }
+            shapes.push_back(found);
+        }
+        return shapes;
     });
 }
 

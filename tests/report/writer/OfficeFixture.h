@@ -47,6 +47,19 @@ struct DocumentLine
     std::int32_t LineColor = 0;
 };
 
+// Any shape of the document's draw page: its name, kind, box on the page (points from the
+// page's top-left corner) and text (empty for a shape without text).
+struct DocumentShape
+{
+    std::string Name;
+    std::string Type; // e.g. "com.sun.star.drawing.TextShape"
+    double LeftPt = 0;
+    double TopPt = 0;
+    double WidthPt = 0;
+    double HeightPt = 0;
+    std::string Text;
+};
+
 // Character formatting at the first occurrence of a text.
 struct TextFormat
 {
@@ -87,6 +100,8 @@ public:
     std::string DocumentText();
     // The lines on the one open text document's draw page, in drawing order.
     std::vector<DocumentLine> DocumentLines();
+    // Every shape on the one open text document's draw page, in drawing order.
+    std::vector<DocumentShape> DocumentShapes();
     // The formatting of the first occurrence of text (case-sensitive); nullopt when absent.
     std::optional<TextFormat> FormatOfText(std::string_view text);
     // Stores the one open text document with an export filter ("writer_pdf_Export",

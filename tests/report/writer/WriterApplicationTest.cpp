@@ -313,6 +313,46 @@ TEST_F(WriterApplicationTest, DrawsLinesAtTheirPointsInAnyDirection)
                  EAutomationError);
 }
 
+TEST_F(WriterApplicationTest, AddsATextBoxWithItsTextInItsBoxOnThePage)
+{
+    Dispatch application = Office().CreateWordApplication();
+    Open(*application, document_);
+    const Dispatch shapes = GetObject(*GetObject(*application, u"ActiveDocument"), u"Shapes");
+    double left = 61;
+    double top = 69.5;
+    double width = 56;
+    double height = 20;
+    const auto box = [&](std::int32_t orientation) {
+        return Invoke(*shapes, u"AddTextbox", automation::DispatchMethod,
+                      {Variant::FromInt32(orientation), Variant::FromDoubleRef(&left),
+                       Variant::FromDoubleRef(&top), Variant::FromDoubleRef(&width),
+                       Variant::FromDoubleRef(&height)})
+            .DispatchValue();
+    };
+    const Dispatch shape = box(1);
+    std::u16string text = u"Т\n400 кВ·А";
+    const Dispatch range = GetObject(*GetObject(*shape, u"TextFrame"), u"TextRange");
+    Put(*range, u"Text", Variant::FromTextRef(&text));
+    EXPECT_EQ(Invoke(*range, u"Text", Get).AsText(), text);
+    const std::string name = automation::ToUtf8(Invoke(*shape, u"Name", Get).AsText());
+
+    // Without an origin shape in the document the box counts from the page's corner.
+    const std::vector<DocumentShape> drawn = Office().DocumentShapes();
+    ASSERT_EQ(drawn.size(), 1U);
+    EXPECT_EQ(drawn[0].Name, name);
+    EXPECT_EQ(drawn[0].Type, "com.sun.star.drawing.TextShape");
+    EXPECT_EQ(drawn[0].Text, "Т\n400 кВ·А");
+    EXPECT_NEAR(drawn[0].LeftPt, left, 0.1);
+    EXPECT_NEAR(drawn[0].TopPt, top, 0.1);
+    EXPECT_NEAR(drawn[0].WidthPt, width, 0.1);
+    EXPECT_NEAR(drawn[0].HeightPt, height, 0.1);
+
+    // Only horizontal text, and a box with an area.
+    EXPECT_THROW(box(5), EAutomationError);
+    width = 0;
+    EXPECT_THROW(box(1), EAutomationError);
+}
+
 TEST_F(WriterApplicationTest, MacroInTheDocumentDoesNotRun)
 {
     // The macro does run when macros are allowed and the document is shown, so its absence

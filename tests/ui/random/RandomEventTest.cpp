@@ -489,15 +489,31 @@ int PositionOf(std::span<const std::string_view> entries, const std::string& tex
 // Shown, computed and recorded are one circuit: each transformer code and zт/3 follow the
 // entry its list shows, every confirmed section holds entries with their codes and the
 // resistances of its table, and the device's operating current is the product of its texts.
-std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
+// The main window's controls that CheckAgreement reads, found once.
+struct TAgreementControls
+{
+    explicit TAgreementControls(QWidget& mainWindow)
+        : Power(Find<TComboBox>(&mainWindow, QStringLiteral("ComboBox1")))
+        , VoltageClass(Find<TComboBox>(&mainWindow, QStringLiteral("ComboBox3")))
+        , Scheme(Find<TComboBox>(&mainWindow, QStringLiteral("ComboBox4")))
+        , StaleResults(Find<QLabel>(&mainWindow, QStringLiteral("StaleResultsLabel")))
+        , MainWindow(mainWindow)
+    {}
+
+    TComboBox* Power;
+    TComboBox* VoltageClass;
+    TComboBox* Scheme;
+    QLabel* StaleResults;
+    QWidget& MainWindow;
+};
+
+std::string CheckAgreement(const TCircuitData& circuit, const TAgreementControls& controls)
 {
     const TTransformerChoice& transformer = circuit.Transformer;
-    const auto listText = [&](const char* name) {
-        return Find<TComboBox>(&mainWindow, QString::fromUtf8(name))->currentText().toStdString();
-    };
-    const int power = PositionOf(PowerEntries, listText("ComboBox1"));
-    const int voltage = PositionOf(VoltageClassEntries, listText("ComboBox3"));
-    const int scheme = PositionOf(SchemeEntries, listText("ComboBox4"));
+    const auto listText = [](const TComboBox* list) { return list->currentText().toStdString(); };
+    const int power = PositionOf(PowerEntries, listText(controls.Power));
+    const int voltage = PositionOf(VoltageClassEntries, listText(controls.VoltageClass));
+    const int scheme = PositionOf(SchemeEntries, listText(controls.Scheme));
     const int schemeCode = scheme < 0 ? 0 : scheme == 0 ? 1 : 2;
     if (transformer.PowerCode != power + 1 || transformer.VoltageCode != voltage + 1 ||
         transformer.SchemeCode != schemeCode) {
@@ -518,18 +534,11 @@ std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
         const std::string where = "section " + std::to_string(k) + ": ";
         const int kind = PositionOf(ConductorKindEntries, section.KindText);
         if (kind < 0 || section.KindCodeText != IntegerText(kind + 1)) {
-            return where +
-                   "kind "
-                   " + section.KindText + "
-                   " with code " +
-                   section.KindCodeText;
+            return where + "kind \"" + section.KindText + "\" with code " + section.KindCodeText;
         }
         const int material = PositionOf(TwoMaterialEntries, section.MaterialText);
         if (material < 0 || section.MaterialCodeText != IntegerText(material + 1)) {
-            return where +
-                   "material "
-                   " + section.MaterialText + "
-                   " with code " +
+            return where + "material \"" + section.MaterialText + "\" with code " +
                    section.MaterialCodeText;
         }
         const auto entries = CrossSectionEntries(kind + 1);
@@ -542,11 +551,7 @@ std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
                 ResistancePerKm(kind + 1, material + 1, PositionOf(entries, *size));
             if (!ohmPerKm || !(lengthKm > 0.0) ||
                 *resistance != FormatGeneral(lengthKm * *ohmPerKm)) {
-                return where +
-                       "size "
-                       " + *size + "
-                       " with resistance " +
-                       *resistance;
+                return where + "size \"" + *size + "\" with resistance " + *resistance;
             }
         }
     }
@@ -559,15 +564,12 @@ std::string CheckAgreement(const TCircuitData& circuit, QWidget& mainWindow)
         if (PositionOf(DeviceKindEntries, device.KindText) < 0 ||
             ParseNumber(device.RatedCurrentText) <= 0.0 ||
             device.OperatingCurrentText != FormatGeneral(product)) {
-            return "device "
-                   " + device.KindText + "
-                   " " +
-                   device.RatedCurrentText + " A × " + device.SafetyFactorText + " × " +
-                   device.ReleaseFactorText + " gave " + device.OperatingCurrentText + " A";
+            return "device \"" + device.KindText + "\" " + device.RatedCurrentText + " A × " +
+                   device.SafetyFactorText + " × " + device.ReleaseFactorText + " gave " +
+                   device.OperatingCurrentText + " A";
         }
     }
-    const bool marked =
-        Find<QLabel>(&mainWindow, QStringLiteral("StaleResultsLabel"))->isVisibleTo(&mainWindow);
+    const bool marked = controls.StaleResults->isVisibleTo(&controls.MainWindow);
     if (marked != circuit.AreResultsOutOfDate()) {
         return marked ? "current results are marked out of date"
                       : "results out of date are not marked";
@@ -609,6 +611,7 @@ public:
         , random_(seed)
         , mainWindow_(mainWindow)
         , trace_(!qEnvironmentVariableIsEmpty("VILTAR_RANDOM_TRACE"))
+        , agreementControls_(mainWindow)
     {
         windows_.push_back(&mainWindow);
         for (const char* name : {"TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm7"}) {
@@ -662,7 +665,7 @@ public:
         }
         for (const std::string& problem :
              {CheckWindows(), CheckEnabledStates(), CheckRecord(mainWindow_.CircuitData()),
-              CheckAgreement(mainWindow_.CircuitData(), mainWindow_)}) {
+              CheckAgreement(mainWindow_.CircuitData(), agreementControls_)}) {
             if (!problem.empty()) {
                 return problem;
             }
@@ -1139,6 +1142,7 @@ private:
     TRandom random_;
     TForm1& mainWindow_;
     const bool trace_;
+    const TAgreementControls agreementControls_;
     std::vector<QWidget*> windows_; // the main window and the six dialogs a user can open
     QWidget* progressWindow_ = nullptr;
     std::vector<TTrackedControl> tracked_;
