@@ -73,7 +73,9 @@ void Choose(TComboBox* list, const std::string& text)
                             "): это ошибка программы.");
 }
 
-void EnterSection(TSectionDialog& dialog, const TSectionInputs& section)
+} // namespace
+
+void TCircuitDocument::EnterSection(TSectionDialog& dialog, const TSectionInputs& section)
 {
     Choose(dialog.ComboBox5, section.KindText);
     dialog.GroupBox2MouseMove({});
@@ -91,7 +93,7 @@ void EnterSection(TSectionDialog& dialog, const TSectionInputs& section)
     dialog.BitBtn1Click();
 }
 
-void EnterDevice(TForm3& dialog, const TDeviceInputs& device)
+void TCircuitDocument::EnterDevice(TForm3& dialog, const TDeviceInputs& device)
 {
     Choose(dialog.ComboBox1, device.KindText);
     dialog.GroupBox1MouseMove({});
@@ -104,8 +106,6 @@ void EnterDevice(TForm3& dialog, const TDeviceInputs& device)
     dialog.GroupBox1MouseMove({});
     dialog.BitBtn1Click();
 }
-
-} // namespace
 
 TCircuitDocument::TCircuitDocument(TForm1& mainWindow)
     : QObject(&mainWindow)
@@ -131,7 +131,9 @@ void TCircuitDocument::CreateMenu()
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
         action->setShortcut(shortcut);
-        toolkit::ConnectHandler(action, &QAction::triggered, this, handler);
+        QObject::connect(action, &QAction::triggered, this, [this, handler] {
+            toolkit::RunHandler([this, handler] { (this->*handler)(); });
+        });
         return action;
     };
 
@@ -152,7 +154,7 @@ void TCircuitDocument::CreateMenu()
     QAction* exit = file->addAction(QStringLiteral("В&ыход"));
     exit->setObjectName(QStringLiteral("ExitAction"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    toolkit::ConnectHandler(exit, &QAction::triggered, &mainWindow_, &QWidget::close);
+    QObject::connect(exit, &QAction::triggered, this, [this] { mainWindow_.close(); });
 
     QMenu* help = menuBar_->addMenu(QStringLiteral("&Справка"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -379,6 +381,11 @@ bool TCircuitDocument::Save()
 bool TCircuitDocument::SaveAsWithDialog()
 {
     if (IsReportRunning()) {
+        return false;
+    }
+    // An incomplete circuit is refused before the user picks a name for it.
+    if (const std::string problem = InputsProblem(CurrentState().Inputs); !problem.empty()) {
+        toolkit::ShowMessage(ToQString("Схему нельзя сохранить: " + problem + "."));
         return false;
     }
     QFileDialog dialog(&mainWindow_, QStringLiteral("Сохранить схему"), DialogDirectory(),

@@ -19,6 +19,8 @@ class QMenuBar;
 namespace viltar {
 
 class TForm1;
+class TForm3;
+class TSectionDialog;
 
 // Height of the menu bar above the client area, in pixels; fixed, so that the client area
 // sits at the same place in every style.
@@ -81,6 +83,8 @@ private:
     TCircuitFile CurrentFile() const;
     bool OpenChecked(const QString& path);
     void EnterInputs(const TCircuitInputs& inputs);
+    static void EnterSection(TSectionDialog& dialog, const TSectionInputs& section);
+    static void EnterDevice(TForm3& dialog, const TDeviceInputs& device);
     void ShowTitle();
     void RememberFile(const QString& path);
     void ShowRecentFiles();
