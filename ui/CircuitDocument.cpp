@@ -318,22 +318,23 @@ bool TCircuitDocument::OpenChecked(const QString& path)
 
     filePath_ = absolutePath;
     const TState now = CurrentState();
+    // The file's numbers went through decimal text; what counts is what the windows show.
+    const std::vector<std::string> changes = file.Results && now.Results
+                                                 ? ChangedResults(*file.Results, *now.Results)
+                                                 : std::vector<std::string>();
     // Results the file did not keep are no change; results that differ are.
-    savedState_ = {now.Inputs, file.Results ? file.Results : now.Results};
+    savedState_ = {now.Inputs, changes.empty() ? now.Results : file.Results};
     ShowTitle();
     RememberFile(absolutePath);
 
-    if (file.Results && now.Results) {
-        const std::vector<std::string> changes = ChangedResults(*file.Results, *now.Results);
-        if (!changes.empty()) {
-            std::string text = "Результаты пересчитаны и отличаются от сохранённых в файле «" +
-                               QFileInfo(absolutePath).fileName().toStdString() +
-                               "» (таблицы программы могли измениться):";
-            for (const std::string& change : changes) {
-                text += "\n" + change;
-            }
-            toolkit::ShowMessage(ToQString(text));
+    if (!changes.empty()) {
+        std::string text = "Результаты пересчитаны и отличаются от сохранённых в файле «" +
+                           QFileInfo(absolutePath).fileName().toStdString() +
+                           "» (таблицы программы могли измениться):";
+        for (const std::string& change : changes) {
+            text += "\n" + change;
         }
+        toolkit::ShowMessage(ToQString(text));
     }
     return true;
 }

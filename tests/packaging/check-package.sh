@@ -121,4 +121,8 @@ echo "--- the menu entry, launched as a desktop menu does, from start to the rep
 [ "$(entry Exec)" = "viltar %f" ] || fail "the menu entry runs '$(entry Exec)'"
 PATH="$root/usr/bin:$PATH" bash "$here/../e2e/report-flow.sh" \
     "$build/screenshots/installed-screen.png" gio launch "$desktop"
+
+echo "--- the menu entry given an example, as a double click in the file manager gives it"
+PATH="$root/usr/bin:$PATH" bash "$here/../e2e/open-file.sh" \
+    "$root/usr/share/viltar/examples/400кВА-Y-Yн-два-кабеля-автомат.viltar" gio launch "$desktop"
 echo "package test passed: $(basename "$package")"

@@ -42,10 +42,10 @@ using toolkit::TGroupBox;
 const std::array<QString, SectionCount> SectionDialogNames = {
     QStringLiteral("TForm2"), QStringLiteral("TForm4"), QStringLiteral("TForm5"),
     QStringLiteral("TForm6"), QStringLiteral("TForm7")};
-const std::array<QString, 8> WindowNames = {
-    QStringLiteral("TForm1"), QStringLiteral("TForm2"), QStringLiteral("TForm3"),
-    QStringLiteral("TForm4"), QStringLiteral("TForm5"), QStringLiteral("TForm6"),
-    QStringLiteral("TForm7"), QStringLiteral("TForm9")};
+const std::array<QString, 8> WindowNames = {QStringLiteral("TForm1"), QStringLiteral("TForm2"),
+                                            QStringLiteral("TForm3"), QStringLiteral("TForm4"),
+                                            QStringLiteral("TForm5"), QStringLiteral("TForm6"),
+                                            QStringLiteral("TForm7"), QStringLiteral("TForm9")};
 
 // What a control shows: its text, whether it is usable and shown, ticked, which entry.
 struct TControlState
@@ -231,7 +231,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory_.isValid());
-        QSettings(QStringLiteral("viltar"), QStringLiteral("viltar")).clear();
+        // Recent files of this test alone: the tests run side by side.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           directory_.filePath(QStringLiteral("settings")));
         OpenWindows();
     }
 
@@ -282,8 +284,8 @@ protected:
     TModalsSeen SaveAs(const QString& path, TModalAnswers answers = {})
     {
         answers.Paths.push_front(path);
-        return RunAnswering(
-            [&] { PressShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S); }, std::move(answers));
+        return RunAnswering([&] { PressShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S); },
+                            std::move(answers));
     }
 
     TModalsSeen OpenFile(const QString& path, TModalAnswers answers = {})
@@ -316,9 +318,8 @@ protected:
             auto* kind = Find<TComboBox>(dialog, QStringLiteral("ComboBox5"));
             ChooseEntry(kind, any(kind));
             MoveOverFreeSurface(Find<TGroupBox>(dialog, QStringLiteral("GroupBox2")));
-            for (const char* name :
-                 {"ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox11",
-                  "ComboBox12", "ComboBox13"}) {
+            for (const char* name : {"ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9",
+                                     "ComboBox10", "ComboBox11", "ComboBox12", "ComboBox13"}) {
                 auto* list = Find<TComboBox>(dialog, QString::fromUtf8(name));
                 if (list->isVisible()) {
                     ChooseEntry(list, any(list));
@@ -579,8 +580,8 @@ TEST_F(CircuitDocumentTest, NewCalculationReturnsEveryWindowToTheStart)
     EnterByHand(random);
     Click(Main(QStringLiteral("Button1")));
     ASSERT_TRUE(Main(QStringLiteral("GroupBox3"))->isVisible());
-    const TModalsSeen seen = RunAnswering([&] { PressShortcut(Qt::CTRL | Qt::Key_N); },
-                                          {{}, {QMessageBox::No}});
+    const TModalsSeen seen =
+        RunAnswering([&] { PressShortcut(Qt::CTRL | Qt::Key_N); }, {{}, {QMessageBox::No}});
     EXPECT_EQ(seen.Messages, std::vector<QString>{QStringLiteral("Сохранить изменения?")});
     // The main window is the one shown; the start state was taken before it was.
     TWindowsState expected = *startState_;
