@@ -39,8 +39,9 @@ QString ToQString(const std::string& text)
 struct TOptions
 {
     QCommandLineOption Calc{"calc",
-                            "Рассчитать файлы схем: токи в конце участков, строку тока и вывод "
-                            "об аппарате защиты. Код выхода 0 — все аппараты отключат сеть, "
+                            "Рассчитать файлы схем: токи в конце участков, строку тока, вывод "
+                            "об аппарате защиты и проверку по ГОСТ 28249-93. Код выхода 0 — все "
+                            "аппараты отключат сеть, "
                             "1 — хотя бы один не отключит, 2 — ошибка."};
     QCommandLineOption Json{"json", "Вывести результаты --calc в виде JSON."};
     QCommandLineOption Help{QStringList{"h", "help"}, "Показать эту справку."};
@@ -126,6 +127,23 @@ std::vector<TCurrentPair> CurrentPairs(const TCircuitData& circuit)
     return pairs;
 }
 
+QJsonObject StandardCheckJson(const TStandardCheckOutcome& outcome)
+{
+    const TStandardCheck& check = outcome.Check;
+    QJsonObject json{{"computed", check.Computed}, {"line", ToQString(outcome.Line)}};
+    if (!check.Computed) {
+        json.insert("problem", ToQString(check.Problem));
+        return json;
+    }
+    json.insert("minimumEndCurrentA", check.EndCurrentA);
+    // A product of the settings, as the line prints it (1,4 · 16 · 3 is 67,2, not 67,19…).
+    json.insert("requiredCurrentA", ParseNumber(FormatGeneral(check.RequiredCurrentA)));
+    json.insert("passes", check.Passes);
+    json.insert("rule", ToQString(outcome.Rule));
+    json.insert("agreesWithVerdict", outcome.Warning.empty());
+    return json;
+}
+
 } // namespace
 
 bool IsCommandLineRun(int argc, char** argv)
@@ -148,6 +166,11 @@ TFileCalculation CalculateFile(const QString& path)
         const TCircuitFile file = ReadCircuitFile(path);
         TAppliedInputs applied = ApplyInputs(file.Inputs);
         calculation.Warnings = CalculateCircuit(applied.Circuit);
+        // After the calculation's own warnings, as the window shows them.
+        calculation.StandardCheck = StandardCheckOutcomeFor(applied.Circuit);
+        if (!calculation.StandardCheck.Warning.empty()) {
+            calculation.Warnings.push_back(calculation.StandardCheck.Warning);
+        }
         calculation.Circuit = std::move(applied.Circuit);
     } catch (const ECircuitFileError& error) {
         calculation.Error = error.what();
@@ -176,6 +199,7 @@ QByteArray CalculationText(const std::vector<TFileCalculation>& calculations)
         }
         text += circuit.Result.CurrentLine + "\n";
         text += circuit.Result.VerdictLine + "\n";
+        text += calculation.StandardCheck.Line + "\n";
     }
     return QByteArray::fromStdString(text);
 }
@@ -207,6 +231,7 @@ QByteArray CalculationJson(const std::vector<TFileCalculation>& calculations)
         entry.insert("currentLine", ToQString(circuit.Result.CurrentLine));
         entry.insert("verdictLine", ToQString(circuit.Result.VerdictLine));
         entry.insert("disconnects", DeviceDisconnects(circuit.Result));
+        entry.insert("standardCheck", StandardCheckJson(calculation.StandardCheck));
         entry.insert("warnings", warnings);
         files.append(entry);
     }

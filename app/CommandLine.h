@@ -5,6 +5,7 @@
 // windows start, optionally with one circuit file to open.
 
 #include "CircuitData.h"
+#include "StandardCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,12 +42,15 @@ struct TFileCalculation
 {
     QString Path;
     std::optional<TCircuitData> Circuit; // none when the file could not be calculated
-    std::vector<std::string> Warnings;   // what the windows would show in message boxes
-    std::string Error;                   // names the file
+    // The check by ГОСТ 28249-93 beside the results, whenever Circuit is there.
+    TStandardCheckOutcome StandardCheck;
+    std::vector<std::string> Warnings; // what the windows would show in message boxes
+    std::string Error;                 // names the file
 };
 TFileCalculation CalculateFile(const QString& path);
 // The printed forms: per file its name, the section-end currents as the summary page shows
-// them, the current line and the verdict line; or a JSON array with the same per file.
+// them, the current line, the verdict line and the standard's check line; or a JSON array
+// with the same per file.
 QByteArray CalculationText(const std::vector<TFileCalculation>& calculations);
 QByteArray CalculationJson(const std::vector<TFileCalculation>& calculations);
 // 2 when a file failed, else 1 when a device does not disconnect, else 0.

@@ -2,6 +2,7 @@
 
 #include "Automation.h"
 #include "CircuitDocument.h"
+#include "EndSignals.h"
 #include "NumberText.h"
 #include "ReportRun.h"
 #include "Startup.h"
@@ -20,6 +21,11 @@ QIcon ProgramIcon()
         icon.addFile(QStringLiteral(":/icon/viltar-%1.png").arg(size), QSize(size, size));
     }
     return icon;
+}
+
+TProgram::TEndSignalsFirst::TEndSignalsFirst()
+{
+    InstallEndSignals();
 }
 
 TProgram::TProgram(int& argc, char** argv)

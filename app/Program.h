@@ -41,6 +41,11 @@ public:
     void OpenStartFile();
 
 private:
+    // Before the application object, whose threads must inherit the blocked end signals.
+    struct TEndSignalsFirst
+    {
+        TEndSignalsFirst();
+    } endSignals_;
     toolkit::TApplication application_;
     std::unique_ptr<TForm1> mainWindow_;
     QString startFile_;

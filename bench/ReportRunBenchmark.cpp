@@ -139,6 +139,7 @@ class TSilentProgressWindow final : public TReportRunWindow
 public:
     void StartProgress() override {}
     void AdvanceProgress(int) override {}
+    void ShowProgressStatus(const std::string&) override {}
     void FinishProgress() override {}
     void ShowReportMessage(const std::string& text) override { Messages.push_back(text); }
 

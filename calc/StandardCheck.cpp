@@ -122,7 +122,7 @@ void SetRequiredCurrent(const TProtectiveDevice& device, TStandardCheck& check)
     }
     check.RatedCurrentA = *rated;
     if (device.KindText == DeviceKindEntries[1]) {
-        check.Rule = TOperatingRule::Fuse;
+        check.Rule = TOperatingRule::FuseLink;
         check.ReleaseFactor = 1.0;
         check.RuleFactor = FuseFactor;
         check.RequiredCurrentA = FuseFactor * *rated;
@@ -216,7 +216,7 @@ std::string StandardRuleText(const TStandardCheck& check)
     const std::string factor = FormatGeneral(check.RuleFactor);
     const std::string result = " = " + FormatGeneral(check.RequiredCurrentA) + " А";
     switch (check.Rule) {
-    case TOperatingRule::Fuse:
+    case TOperatingRule::FuseLink:
         return rule + "ток КЗ не менее трёхкратного номинального тока плавкой вставки: " + factor +
                " · " + FormatGeneral(check.RatedCurrentA) + result;
     case TOperatingRule::BreakerUpTo100A:
@@ -231,6 +231,42 @@ std::string StandardRuleText(const TStandardCheck& check)
                " уставки мгновенного расцепителя автоматического выключателя с номинальным "
                "током " +
                range + ": " + factor + " · " + setting + result;
+    }
+    case TOperatingRule::None:
+        break;
+    }
+    return rule + "аппарат защиты не выбран";
+}
+
+std::array<std::string, 2> StandardCheckShortLines(const TStandardCheck& check)
+{
+    if (!check.Computed) {
+        return {"Проверка по ГОСТ 28249-93 не выполнена:", check.Problem};
+    }
+    return {"ГОСТ 28249-93: Iкз.мин = " + FormatFixed1(check.EndCurrentA) + " А",
+            "требуется ≥ " + FormatGeneral(check.RequiredCurrentA) + " А — " +
+                (check.Passes ? "выполнено" : "не выполнено")};
+}
+
+std::string StandardRuleShortText(const TStandardCheck& check)
+{
+    const std::string rule = "ПУЭ (6-е изд.), п. 1.7.79: ";
+    const std::string factor = FormatGeneral(check.RuleFactor);
+    const std::string result = " = " + FormatGeneral(check.RequiredCurrentA) + " А";
+    switch (check.Rule) {
+    case TOperatingRule::FuseLink:
+        return rule + "не менее " + factor + " номинальных токов плавкой вставки: " + factor +
+               " · " + FormatGeneral(check.RatedCurrentA) + result;
+    case TOperatingRule::BreakerUpTo100A:
+    case TOperatingRule::BreakerAbove100A: {
+        const std::string range =
+            check.Rule == TOperatingRule::BreakerUpTo100A ? "до 100 А" : "более 100 А";
+        const std::string setting =
+            check.ReleaseFactor == TickedReleaseFactor
+                ? FormatGeneral(check.RatedCurrentA)
+                : FormatGeneral(check.RatedCurrentA) + " · " + FormatGeneral(check.ReleaseFactor);
+        return rule + "не менее " + factor + " уставки мгновенного расцепителя автомата " + range +
+               ": " + factor + " · " + setting + result;
     }
     case TOperatingRule::None:
         break;
@@ -265,8 +301,10 @@ TStandardCheckOutcome StandardCheckOutcomeFor(const TCircuitData& circuit)
     TStandardCheckOutcome outcome;
     outcome.Check = StandardCheckFor(circuit);
     outcome.Line = StandardCheckLine(outcome.Check);
+    outcome.ShortLines = StandardCheckShortLines(outcome.Check);
     if (outcome.Check.Computed) {
         outcome.Rule = StandardRuleText(outcome.Check);
+        outcome.ShortRule = StandardRuleShortText(outcome.Check);
     }
     outcome.Warning = StandardDisagreementWarning(outcome.Check, circuit.Result).value_or("");
     return outcome;

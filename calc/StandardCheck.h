@@ -30,7 +30,7 @@ enum class TOperatingRule
     None,
     BreakerUpTo100A,  // 1,4 × the instantaneous release's setting
     BreakerAbove100A, // 1,25 × the setting
-    Fuse,             // 3 × the fuse rating
+    FuseLink,         // 3 × the fuse link's rating
 };
 
 struct TStandardCheck
@@ -68,6 +68,11 @@ TStandardCheck StandardCheckFor(const TCircuitData& circuit);
 std::string StandardCheckLine(const TStandardCheck& check);
 // The rule behind the required current, with its numbers: "ПУЭ (6-е изд.), п. 1.7.79: …".
 std::string StandardRuleText(const TStandardCheck& check);
+// The check's line in two short halves for a narrow place: "ГОСТ 28249-93: Iкз.мин = 58,1 А"
+// and "требуется ≥ 67,2 А — не выполнено"; or that it was not made and why.
+std::array<std::string, 2> StandardCheckShortLines(const TStandardCheck& check);
+// The rule in fewer words, with the same numbers.
+std::string StandardRuleShortText(const TStandardCheck& check);
 // Whether the main calculation's verdict says that the device trips.
 bool MainVerdictTrips(const TShortCircuitResult& result);
 // The warning to show when the main verdict and the check disagree; nothing when they agree
@@ -82,6 +87,8 @@ struct TStandardCheckOutcome
     std::string Line;
     std::string Rule;    // empty when the check could not be made
     std::string Warning; // empty when the verdicts agree
+    std::array<std::string, 2> ShortLines;
+    std::string ShortRule; // empty when the check could not be made
 };
 
 // One call after the main calculation: the check of the circuit and its texts, the warning

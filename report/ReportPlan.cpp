@@ -4,6 +4,7 @@
 #include "NumberText.h"
 #include "ProtectiveDevice.h"
 #include "ShortCircuitCalc.h"
+#include "StandardCheckReport.h"
 #include "TransformerTable.h"
 
 #include <algorithm>
@@ -554,6 +555,8 @@ const std::vector<TFillBlock>& ReportFillBlocks()
          TFillCondition::Always,
          {{"##rflim&", 1}, {"##vrd&", 1}, {"##vrr&", 1}, {"##vrw&", 1}},
          ConclusionFills},
+        {"Проверка по методике ГОСТ 28249-93", TFillOrigin::Extra, TFillCondition::Always,
+         StandardCheckPlaceholders(), StandardCheckReportFills},
     };
     return blocks;
 }

@@ -5,7 +5,10 @@
 #include "WordAutomation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -13,8 +16,47 @@ namespace viltar {
 
 namespace {
 
-constexpr std::string_view OfficeLostMessage =
-    "Связь с LibreOffice потеряна во время формирования отчёта. Повторите формирование отчёта.";
+// What the run says under its bar while it waits.
+constexpr std::string_view StartingStatus = "Запуск LibreOffice…";
+constexpr std::string_view OpeningStatus = "Открытие шаблона…";
+constexpr std::string_view FillingStatus = "Заполнение отчёта…";
+constexpr std::string_view ShowingStatus = "Показ отчёта…";
+
+// A server's reason quoted in a message stays readable in a message box.
+constexpr std::size_t MaxReasonLength = 300;
+
+std::atomic<bool> ProgramEnding{false};
+bool RunInProgress = false;
+
+std::string Reason()
+{
+    std::string reason = WordLastFailure().Message;
+    // The message puts its own full stop after it.
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    if (reason.size() > MaxReasonLength) {
+        std::size_t cut = MaxReasonLength;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        reason = reason.substr(0, cut) + "…";
+    }
+    return reason;
+}
+
+bool OfficeWasLost()
+{
+    return WordLastFailure().Fault != automation::TAutomationFault::Failed;
+}
+
+std::string OfficeLostMessage(std::string_view when)
+{
+    const std::string reason = Reason();
+    return "Связь с LibreOffice потеряна " + std::string(when) +
+           (reason.empty() ? "" : " (" + reason + ")") + ". Повторите формирование отчёта.";
+}
 
 std::string NoOfficeMessage(const std::string& officeExecutable)
 {
@@ -24,14 +66,41 @@ std::string NoOfficeMessage(const std::string& officeExecutable)
                "). Установите пакет libreoffice-writer и повторите.";
     }
     // Installed, yet it did not start or did not answer in time.
+    const std::string reason = Reason();
     return "Не удалось запустить LibreOffice Writer (" + officeExecutable +
-           "): программа не ответила. Повторите формирование отчёта.";
+           "): " + (reason.empty() ? "программа не ответила" : reason) + ".";
 }
 
-std::string TemplateNotOpenedMessage(const std::string& templatePath)
+// The template is only ever read: anything that is not a readable, non-empty regular file is
+// refused before an office is started.
+std::optional<std::string> TemplateFault(const std::string& templatePath)
 {
-    return "Не удалось открыть шаблон отчёта: " + templatePath + ". Файл «" +
-           std::string(ReportTemplateFileName) + "» должен лежать рядом с программой.";
+    const std::string fileName(ReportTemplateFileName);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(templatePath, error);
+    if (!std::filesystem::exists(status)) {
+        return "Не найден шаблон отчёта: " + templatePath + ". Файл «" + fileName +
+               "» должен лежать рядом с программой.";
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return "Шаблон отчёта " + templatePath +
+               " не является файлом. На его месте должен лежать "
+               "файл «" +
+               fileName + "».";
+    }
+    if (std::filesystem::file_size(templatePath, error) == 0 || error) {
+        return "Шаблон отчёта пуст: " + templatePath + ". Восстановите файл «" + fileName +
+               "» рядом с программой.";
+    }
+    if (std::ifstream probe(templatePath, std::ios::binary); !probe || probe.peek() == EOF) {
+        return "Нет доступа на чтение шаблона отчёта: " + templatePath + ".";
+    }
+    return std::nullopt;
+}
+
+std::string TemplateNotOpenedMessage()
+{
+    return "Не удалось открыть шаблон отчёта: " + Reason() + ".";
 }
 
 std::string MissingPlaceholdersMessage(const std::vector<std::string>& placeholders)
@@ -46,6 +115,13 @@ std::string MissingPlaceholdersMessage(const std::vector<std::string>& placehold
     return "В шаблоне отчёта не найдены поля: " + list + ". Отчёт сформирован без них.";
 }
 
+enum class TFillOutcome
+{
+    Done,
+    OfficeLost,
+    EndRequested,
+};
+
 // Makes the fills of one phase, moving the bar to each fill's position, and keeps the
 // placeholders the template lacked (each once, in the order they were missed).
 class TReportFiller
@@ -55,13 +131,16 @@ public:
         : window_(window)
     {}
 
-    // False when the office stopped answering; the remaining fills are not made.
-    bool Fill(const std::vector<TReportFill>& fills)
+    // The remaining fills are not made once the office stopped answering or the program ends.
+    TFillOutcome Fill(const std::vector<TReportFill>& fills)
     {
         for (const TReportFill& fill : fills) {
+            if (ProgramEnding) {
+                return TFillOutcome::EndRequested;
+            }
             const TFillResult result = FillPlaceholder(fill.Placeholder, fill.Value);
             if (result == TFillResult::OfficeLost) {
-                return false;
+                return TFillOutcome::OfficeLost;
             }
             if (result == TFillResult::NotFound &&
                 std::find(missing_.begin(), missing_.end(), fill.Placeholder) == missing_.end()) {
@@ -72,7 +151,7 @@ public:
                 position_ = fill.ProgressPosition;
             }
         }
-        return true;
+        return TFillOutcome::Done;
     }
 
     const std::vector<std::string>& Missing() const { return missing_; }
@@ -83,13 +162,12 @@ private:
     std::vector<std::string> missing_;
 };
 
-// An office that no longer answers has nothing left to show; letting go of it at once keeps
-// the run short and makes the next run start a new office.
-void EndWithOfficeLost(TReportRunWindow& window)
+// The hidden document is of no use to anyone: closed unsaved, and the office let go.
+void Abandon(TReportRunWindow& window)
 {
     window.FinishProgress();
+    WordCloseActiveDocument();
     WordQuit();
-    window.ShowReportMessage(std::string(OfficeLostMessage));
 }
 
 } // namespace
@@ -134,29 +212,56 @@ void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount)
 void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
                    TReportRunWindow& window)
 {
+    if (RunInProgress || ProgramEnding) {
+        return;
+    }
+    RunInProgress = true;
+    struct TEndOfRun
+    {
+        ~TEndOfRun() { RunInProgress = false; }
+    } endOfRun;
+
     window.StartProgress();
+    if (const std::optional<std::string> fault = TemplateFault(places.TemplatePath)) {
+        window.FinishProgress();
+        window.ShowReportMessage(*fault);
+        return;
+    }
+    window.ShowProgressStatus(std::string(StartingStatus));
     if (!WordStart()) {
         window.FinishProgress();
         window.ShowReportMessage(NoOfficeMessage(places.OfficeExecutable));
         return;
     }
+    if (ProgramEnding) {
+        window.FinishProgress();
+        WordQuit();
+        return;
+    }
     WordSetVisible(false);
+    window.ShowProgressStatus(std::string(OpeningStatus));
     if (!WordOpenDocument(places.TemplatePath)) {
+        const std::string message = OfficeWasLost()
+                                        ? OfficeLostMessage("при открытии шаблона отчёта")
+                                        : TemplateNotOpenedMessage();
         window.FinishProgress();
         // Nothing was opened: no hidden office may stay behind.
         WordQuit();
-        window.ShowReportMessage(TemplateNotOpenedMessage(places.TemplatePath));
+        if (!ProgramEnding) {
+            window.ShowReportMessage(message);
+        }
         return;
     }
 
+    window.ShowProgressStatus(std::string(FillingStatus));
     TReportFiller filler(window);
-    bool officeAnswers = true;
+    TFillOutcome outcome = TFillOutcome::Done;
     try {
         const int sectionCount = ReportSectionCount(circuit).value_or(0);
         bool diagramDrawn = false;
         for (const TFillBlock& block : ReportFillBlocks()) {
             const bool withSections = block.Condition == TFillCondition::WithSections;
-            if (!officeAnswers || (withSections && sectionCount == 0)) {
+            if (outcome != TFillOutcome::Done || (withSections && sectionCount == 0)) {
                 continue;
             }
             // Every text a block reads is read before its first fill, and before the diagram.
@@ -165,27 +270,53 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
                 DrawLineDiagram(sectionCount);
                 diagramDrawn = true;
             }
-            officeAnswers = filler.Fill(fills);
+            outcome = filler.Fill(fills);
         }
-        if (officeAnswers && sectionCount > 0) {
+        if (outcome == TFillOutcome::Done && sectionCount > 0) {
             DrawLineDiagramLabels(circuit, sectionCount);
         }
     } catch (...) {
-        // A half-filled hidden document is of no use to anyone.
-        window.FinishProgress();
-        WordCloseActiveDocument();
-        WordQuit();
+        Abandon(window);
         throw;
     }
+    if (outcome == TFillOutcome::Done && ProgramEnding) {
+        outcome = TFillOutcome::EndRequested;
+    }
+    if (outcome == TFillOutcome::EndRequested) {
+        Abandon(window);
+        return;
+    }
+    if (outcome == TFillOutcome::OfficeLost) {
+        const std::string message = OfficeLostMessage("во время формирования отчёта");
+        window.FinishProgress();
+        WordQuit();
+        window.ShowReportMessage(message);
+        return;
+    }
 
-    if (!officeAnswers || !WordSetVisible(true)) {
-        EndWithOfficeLost(window);
+    window.ShowProgressStatus(std::string(ShowingStatus));
+    if (!WordSetVisible(true)) {
+        // Whatever was shown stays the user's: the office is only let go.
+        const std::string reason = Reason();
+        const std::string message = OfficeWasLost()
+                                        ? OfficeLostMessage("при показе отчёта")
+                                        : "Не удалось показать отчёт" +
+                                              (reason.empty() ? "" : " (" + reason + ")") +
+                                              ". Повторите формирование отчёта.";
+        window.FinishProgress();
+        WordRelease();
+        window.ShowReportMessage(message);
         return;
     }
     window.FinishProgress();
     if (!filler.Missing().empty()) {
         window.ShowReportMessage(MissingPlaceholdersMessage(filler.Missing()));
     }
+}
+
+void RequestReportRunEnd() noexcept
+{
+    ProgramEnding = true;
 }
 
 } // namespace viltar

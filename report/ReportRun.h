@@ -18,6 +18,8 @@ public:
     virtual void StartProgress() = 0;
     // Moves the bar on by the given steps and shows it at once.
     virtual void AdvanceProgress(int by) = 0;
+    // Says under the bar what the run waits for now ("Запуск LibreOffice…").
+    virtual void ShowProgressStatus(const std::string& text) = 0;
     // Closes (hides) the progress window.
     virtual void FinishProgress() = 0;
     // A modal message box with an OK button.
@@ -57,16 +59,26 @@ void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount);
 // "Отчёт в Word": the progress window, the office started hidden, the template opened, the
 // common fills, the line diagram and the section fills, the extra fills and the diagram's
 // labels, then the filled document shown.
-// - No office: the progress window closes and a message names the program looked for.
-// - The template does not open: the office is let go (Quit) and a message names the path.
+// A run asked for while one is going (a second click that arrived meanwhile) does nothing.
+// - A template that is missing, no regular file, empty or unreadable: a message names the
+//   path and what is wrong, and no office is started.
+// - No office: the progress window closes and a message names the program looked for and why.
+// - The template does not open: the office is let go (Quit) and a message names the path and
+//   why, or says that the office was lost.
 // - Placeholders the template lacks are skipped; one message at the end lists them.
-// - The office stops answering: the run ends at once with a message, and the office is let go
-//   so that the next run starts a new one.
+// - The office stops answering: the run ends at once with a message saying so, and the office
+//   is let go so that the next run starts a new one. A report that was being shown is never
+//   closed.
+// - The program is asked to end (RequestReportRunEnd): the run stops at the next call, closes
+//   the hidden document and lets go of the office, without a message.
 // - A text that does not convert (EConvertError), or any other exception: the progress window
-//   closes, the hidden half-filled document is
+// closes, the hidden half-filled document is
 //   closed unsaved, the office is let go, and the exception is rethrown for the window layer's
 //   error report.
 void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
                    TReportRunWindow& window);
+
+// The program is ending (a signal from any thread): a run under way stops, none starts.
+void RequestReportRunEnd() noexcept;
 
 } // namespace viltar

@@ -70,6 +70,17 @@ void CallMethod(IDispatch& object, std::u16string_view name, std::span<Variant> 
     InvokeMember(object, name, DispatchMethod, arguments);
 }
 
+TWordFailure LastFailure;
+
+void RememberFailure(automation::TAutomationFault fault, const char* message) noexcept
+{
+    try {
+        LastFailure = {fault, message};
+    } catch (...) {
+        LastFailure.Fault = fault;
+    }
+}
+
 // Every operation reports any failure (no Word, an error raised by Word, a text that cannot
 // be converted) as false and leaves nothing thrown.
 template <typename Body>
@@ -77,9 +88,14 @@ bool Attempt(Body&& body) noexcept
 {
     try {
         return std::forward<Body>(body)();
+    } catch (const EAutomationError& error) {
+        RememberFailure(error.Fault(), error.what());
+    } catch (const std::exception& error) {
+        RememberFailure(automation::TAutomationFault::Failed, error.what());
     } catch (...) {
-        return false;
+        RememberFailure(automation::TAutomationFault::Failed, "неизвестная ошибка");
     }
+    return false;
 }
 
 } // namespace
@@ -240,6 +256,11 @@ bool WordQuit()
     }
     WordApp.reset();
     return quitSent;
+}
+
+const TWordFailure& WordLastFailure()
+{
+    return LastFailure;
 }
 
 void WordRelease()

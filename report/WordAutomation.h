@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Automation.h"
+
 #include <memory>
 #include <string>
-
-namespace viltar::automation {
-class IDispatch;
-}
 
 namespace viltar {
 
@@ -30,6 +28,14 @@ bool WordAddTextBox(std::string& shapeName, double left, double top, double widt
 // (Quit); both return false on any error.
 bool WordCloseActiveDocument();
 bool WordQuit();
+// The failure of the last operation that returned false: its kind and the server's message.
+struct TWordFailure
+{
+    automation::TAutomationFault Fault = automation::TAutomationFault::Failed;
+    std::string Message;
+};
+const TWordFailure& WordLastFailure();
+
 // Releases WordApp (program end, before the automation run time is uninitialised).
 void WordRelease();
 

@@ -292,6 +292,7 @@ void TForm1::CreateInputPage()
     StaleResultsLabel = MakeStaleLabel(
         GroupBox2, QStringLiteral("StaleResultsLabel"),
         QStringLiteral("Данные изменены после расчёта: нажмите «Расчёт»"), {8, 318, 272, 16});
+    standardCheckView_.CreateOnInputPage(GroupBox2);
 }
 
 void TForm1::CreateSummaryPage()
@@ -365,7 +366,8 @@ void TForm1::CreateSummaryPage()
     StaleSummaryLabel = MakeStaleLabel(
         GroupBox3, QStringLiteral("StaleSummaryLabel"),
         QStringLiteral("Данные изменены после расчёта: «Отчёт в Word» сначала пересчитает их"),
-        {8, 340, 671, 16});
+        {8, 206, 671, 14});
+    standardCheckView_.CreateOnSummaryPage(GroupBox3);
 }
 
 void TForm1::ConnectHandlers()
@@ -442,6 +444,7 @@ void TForm1::InputsChanged()
 void TForm1::ShowResultsState()
 {
     const bool outOfDate = circuit_.AreResultsOutOfDate();
+    standardCheckView_.ShowState(outOfDate);
     if (outOfDate == !StaleResultsLabel->isHidden()) {
         return;
     }
@@ -633,6 +636,10 @@ bool TForm1::Calculate()
         }
     } showRecordAtEnd{*this};
     RunShortCircuitCalculation(circuit_, *this);
+    // After the run's own warnings: the standard's check says otherwise.
+    if (circuit_.AreResultsCurrent() && !standardCheckView_.Warning().empty()) {
+        toolkit::ShowMessage(ToQString(standardCheckView_.Warning()));
+    }
     return circuit_.AreResultsCurrent();
 }
 
@@ -695,6 +702,11 @@ void TForm1::StartProgress()
 void TForm1::AdvanceProgress(int by)
 {
     dialogs_.Form9->Advance(by);
+}
+
+void TForm1::ShowProgressStatus(const std::string& text)
+{
+    dialogs_.Form9->ShowStatus(ToQString(text));
 }
 
 void TForm1::FinishProgress()
@@ -761,6 +773,7 @@ void TForm1::FillSummaryPage()
             k < SectionCount ? result.SectionEndCurrentText[row] : result.EndCurrentText;
         SetTextIfChanged(currentCells_[row], current + " A;");
     }
+    standardCheckView_.Show(StandardCheckOutcomeFor(circuit_));
 }
 
 void TForm1::EnableReportButton()

@@ -6,6 +6,7 @@
 #include "CircuitData.h"
 #include "ReportRun.h"
 #include "ShortCircuitCalc.h"
+#include "StandardCheckView.h"
 #include "toolkit/Controls.h"
 
 #include <QWidget>
@@ -136,6 +137,7 @@ private:
     // The window's share of a report run: the progress window and the run's messages.
     void StartProgress() override;
     void AdvanceProgress(int by) override;
+    void ShowProgressStatus(const std::string& text) override;
     void FinishProgress() override;
     void ShowReportMessage(const std::string& text) override;
 
@@ -182,6 +184,9 @@ private:
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
     QLabel* StaleSummaryLabel = nullptr;
+
+    // The check by the standard beside the results, on both pages.
+    TStandardCheckView standardCheckView_;
 
     // Last member, so destroyed first: the dialogs go while the window is still whole.
     TDialogWindows dialogs_;

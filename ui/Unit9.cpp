@@ -4,7 +4,10 @@
 #include "toolkit/Controls.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -14,6 +17,8 @@ namespace {
 
 constexpr int ClientWidth = 299;
 constexpr int ClientHeight = 89;
+// How long showing the window may wait for the window system to put it on screen.
+constexpr int ExposeWaitMs = 500;
 
 } // namespace
 
@@ -35,13 +40,31 @@ TForm9::TForm9(TForm1& mainWindow)
     // A smooth bar without a percentage text.
     ProgressBar1->setTextVisible(false);
     toolkit::Place(ProgressBar1, 21, 19, 252, 22);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    toolkit::Place(Label1, 21, 52, 252, 17);
 }
 
 void TForm9::Start()
 {
     ProgressBar1->setValue(0);
+    Label1->clear();
     toolkit::ShowDialogOver(*this, mainWindow_);
-    RepaintNow();
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } while ((windowHandle() == nullptr || !windowHandle()->isExposed()) &&
+             waited.elapsed() < ExposeWaitMs);
+    repaint();
+}
+
+void TForm9::ShowStatus(const QString& text)
+{
+    Label1->setText(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Label1->repaint();
 }
 
 void TForm9::Advance(int by)
@@ -59,6 +82,7 @@ int TForm9::Position() const
 
 void TForm9::Finish()
 {
+    QCoreApplication::processEvents();
     hide();
 }
 

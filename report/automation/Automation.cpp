@@ -334,6 +334,9 @@ std::shared_ptr<IDispatch> CoCreateInstance(const ClassId& classId)
     std::shared_ptr<IDispatch> instance;
     try {
         instance = factory();
+    } catch (const EAutomationError&) {
+        // A server's own error names its fault already.
+        throw;
     } catch (const std::exception& error) {
         throw EAutomationError("Не удалось создать объект класса " + classId + ": " + error.what());
     } catch (...) {

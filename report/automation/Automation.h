@@ -31,11 +31,34 @@ enum InvokeFlag : unsigned
 
 class IDispatch;
 
+// What kind of failure an error reports, so that a caller can tell a server that stopped
+// answering from a call it refused.
+enum class TAutomationFault
+{
+    Failed,
+    // The server's process is gone or the connection to it was closed.
+    Disconnected,
+    // The server did not answer in time; the connection to it was cut.
+    TimedOut,
+};
+
 // An error raised by the run time or by a server; callers catch it.
 class EAutomationError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EAutomationError(const std::string& message,
+                              TAutomationFault fault = TAutomationFault::Failed)
+        : std::runtime_error(message)
+        , fault_(fault)
+    {}
+    explicit EAutomationError(const char* message)
+        : EAutomationError(std::string(message))
+    {}
+
+    TAutomationFault Fault() const noexcept { return fault_; }
+
+private:
+    TAutomationFault fault_;
 };
 
 // A value passed to or returned by Invoke. Texts and doubles go by reference, as the

@@ -5,16 +5,24 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -52,6 +60,35 @@ void Check(int result, const char* what)
             std::string("LibreOffice: не удалось подготовить запуск (") + what +
             "): " + std::strerror(result));
     }
+}
+
+// Removes a socket of this user on which nothing listens any more. False while something
+// still listens on it.
+bool RemoveStalePipeFile(const std::string& path)
+{
+    struct stat status = {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
+        status.st_uid != getuid()) {
+        return true;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        return true;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        return true;
+    }
+    const bool refused =
+        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
+        errno == ECONNREFUSED;
+    close(probe);
+    if (refused) {
+        unlink(path.c_str());
+    }
+    return refused;
 }
 
 } // namespace
@@ -110,8 +147,11 @@ std::vector<std::string> OfficeArguments(const OfficeLaunch& launch)
     if (launch.Headless) {
         arguments.emplace_back("--headless");
     }
-    arguments.push_back("--accept=pipe,name=" + launch.PipeName +
-                        ";urp;StarOffice.ComponentContext");
+    if (launch.Unaccept) {
+        arguments.emplace_back("--terminate_after_init");
+    }
+    arguments.push_back((launch.Unaccept ? "--unaccept=pipe,name=" : "--accept=pipe,name=") +
+                        launch.PipeName + ";urp;StarOffice.ComponentContext");
     if (!launch.ProfileDirectory.empty()) {
         arguments.push_back("-env:UserInstallation=" +
                             FileUrlFromAbsolutePath(launch.ProfileDirectory));
@@ -164,8 +204,17 @@ OfficeProcess::OfficeProcess(const OfficeLaunch& launch)
     Check(posix_spawn_file_actions_addclosefrom_np(&settings.fileActions_, 3), "descriptors");
 
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, argv[0], &settings.fileActions_, &settings.attributes_,
-                                   argv.data(), environ);
+    int result = 0;
+    {
+        // The office creates its pipe with the umask it inherits: only this user may connect.
+        // The umask is the process's; the lock keeps two spawns from undoing each other's.
+        static std::mutex umaskMutex;
+        const std::lock_guard lock(umaskMutex);
+        const mode_t saved = umask(S_IRWXG | S_IRWXO);
+        result = posix_spawn(&pid, argv[0], &settings.fileActions_, &settings.attributes_,
+                             argv.data(), environ);
+        umask(saved);
+    }
     if (result != 0) {
         throw automation::EAutomationError("LibreOffice: не удалось запустить «" +
                                            launch.Executable + "»: " + std::strerror(result));
@@ -213,13 +262,100 @@ void OfficeProcess::EndProcessGroup(std::chrono::milliseconds grace)
         return;
     }
     kill(-pid_, SIGTERM);
+    kill(-pid_, SIGCONT);
     if (WaitForExit(grace)) {
         return;
     }
-    if (!HasExited()) {
-        kill(-pid_, SIGKILL);
+    KillProcessGroup(grace);
+}
+
+void OfficeProcess::KillProcessGroup(std::chrono::milliseconds wait)
+{
+    if (pid_ <= 1 || pid_ == getpgrp() || HasExited()) {
+        return;
     }
-    WaitForExit(grace);
+    const std::vector<std::string> pipes = GroupPipeFiles();
+    kill(-pid_, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    WaitForExit(wait);
+    // The office itself may take a moment longer than the launcher to let go of its pipes.
+    std::vector<std::string> left = pipes;
+    for (;;) {
+        std::erase_if(left, [](const std::string& pipe) { return RemoveStalePipeFile(pipe); });
+        if (left.empty() || std::chrono::steady_clock::now() >= deadline) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::vector<std::string> OfficeProcess::GroupPipeFiles() const
+{
+    try {
+        return GroupPipeFilesOrThrow();
+    } catch (...) {
+        // A process that ended while its descriptors were read: its pipes are found next time.
+        return {};
+    }
+}
+
+std::vector<std::string> OfficeProcess::GroupPipeFilesOrThrow() const
+{
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        if (getpgid(static_cast<pid_t>(std::stol(name))) != pid_) {
+            continue;
+        }
+        std::error_code fdError;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fdError)) {
+            std::error_code linkError;
+            const std::string target = std::filesystem::read_symlink(fd, linkError).string();
+            if (!linkError && target.rfind("socket:[", 0) == 0) {
+                inodes.insert(target.substr(8, target.size() - 9));
+            }
+        }
+    }
+    const std::string prefix = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_";
+    std::vector<std::string> pipes;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode, path;
+        fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
+        if (inodes.count(inode) != 0 && path.rfind(prefix, 0) == 0 &&
+            std::find(pipes.begin(), pipes.end(), path) == pipes.end()) {
+            pipes.push_back(path);
+        }
+    }
+    return pipes;
+}
+
+void RemoveStalePipes(const std::string& namePrefix) noexcept
+try {
+    const std::string prefix = "OSL_PIPE_" + std::to_string(getuid()) + "_" + namePrefix;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        // The pipe names carry the id of the process that made them: the pipes of a running
+        // program are its own business (one may be about to listen).
+        const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (owner <= 1 || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        RemoveStalePipeFile(entry.path().string());
+    }
+} catch (...) {
+    // A folder that changed while it was read: the rest waits for the next start.
 }
 
 } // namespace viltar::writer

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace viltar::writer {
 
@@ -21,6 +22,9 @@ struct OfficeLaunch
     // A value the started office reports back as its bootstrap variable OfficeTokenVariable,
     // which tells whether a connection reached this very process or an office it handed over to.
     std::string Token;
+    // Instead of opening the pipe, asks the office running on the profile to close it; started
+    // alone, the launcher ends at once.
+    bool Unaccept = false;
 };
 
 inline constexpr const char* OfficeTokenVariable = "ViltarOfficeToken";
@@ -31,6 +35,10 @@ std::string MakeUniquePipeName();
 bool NoDisplay();
 // The file URL of an absolute path, percent-encoded.
 std::string FileUrlFromAbsolutePath(const std::string& path);
+
+// Removes office pipes of this user in /tmp whose name starts with prefix and on which nothing
+// listens any more (left behind by killed offices).
+void RemoveStalePipes(const std::string& namePrefix) noexcept;
 
 class OfficeProcess
 {
@@ -47,11 +55,20 @@ public:
     std::optional<int> WaitStatus() const;
     // True when the launcher ended within the timeout.
     bool WaitForExit(std::chrono::milliseconds timeout) const;
-    // SIGTERM to the process group, then SIGKILL if it is still there after the grace time.
-    // Does nothing once the launcher has ended (its group id may then be reused).
+    // SIGTERM (and SIGCONT, for a stopped office) to the process group, then SIGKILL if it is
+    // still there after the grace time. Does nothing once the launcher has ended (its group id
+    // may then be reused). Safe from any thread.
     void EndProcessGroup(std::chrono::milliseconds grace);
+    // SIGKILL to the process group at once, waiting up to wait for the launcher to end, then
+    // removes the office pipes the group held. For an office that stopped answering: its
+    // documents are hidden and unsaved, nothing is lost.
+    void KillProcessGroup(std::chrono::milliseconds wait);
 
 private:
+    // The office pipes (sockets of this user under /tmp) that the group's processes hold.
+    std::vector<std::string> GroupPipeFiles() const;
+    std::vector<std::string> GroupPipeFilesOrThrow() const;
+
     struct Reaped;
     pid_t pid_ = -1;
     std::shared_ptr<Reaped> reaped_;

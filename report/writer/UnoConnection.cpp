@@ -15,6 +15,8 @@
 #include <rtl/bootstrap.hxx>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <mutex>
@@ -103,9 +105,11 @@ LinkRegistry& Links()
 
 } // namespace
 
-OfficeLink::OfficeLink(uno::Reference<css::lang::XComponent> bridge,
+OfficeLink::OfficeLink(uno::Reference<css::connection::XConnection> connection,
+                       uno::Reference<css::lang::XComponent> bridge,
                        uno::Reference<uno::XComponentContext> officeContext)
-    : bridge_(std::move(bridge))
+    : connection_(std::move(connection))
+    , bridge_(std::move(bridge))
     , officeContext_(std::move(officeContext))
 {}
 
@@ -120,18 +124,51 @@ const uno::Reference<uno::XComponentContext>& OfficeLink::OfficeContext() const 
     return officeContext_;
 }
 
+const uno::Reference<css::connection::XConnection>& OfficeLink::Connection() const noexcept
+{
+    return connection_;
+}
+
+void OfficeLink::Cut() noexcept
+{
+    cut_ = true;
+    CloseQuietly(connection_);
+}
+
+void CloseQuietly(const uno::Reference<css::connection::XConnection>& connection) noexcept
+{
+    try {
+        if (connection.is()) {
+            // The bridge's reader then sees the end of the stream and fails every pending call.
+            connection->close();
+        }
+    } catch (...) {
+        // Closed already.
+    }
+}
+
+std::string OfficePipePath(const std::string& pipeName)
+{
+    return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipeName;
+}
+
 namespace {
 
 // One attempt: a connection, a bridge over it and the office's context. Empty when the office
 // does not accept yet or dropped the connection while it set up (an office that is just taking
 // over a pipe handed to it does that).
-std::shared_ptr<OfficeLink> TryToConnect(const uno::Reference<uno::XComponentContext>& local,
-                                         const std::string& pipeName, std::string& lastError)
+std::shared_ptr<OfficeLink> TryToConnect(
+    const uno::Reference<uno::XComponentContext>& local, const std::string& pipeName,
+    std::string& lastError,
+    const std::function<void(const uno::Reference<css::connection::XConnection>&)>& connected)
 {
     uno::Reference<css::lang::XComponent> bridge;
     try {
         const uno::Reference<css::connection::XConnection> connection =
             css::connection::Connector::create(local)->connect(ToOUString("pipe,name=" + pipeName));
+        if (connected) {
+            connected(connection);
+        }
         const uno::Reference<css::bridge::XBridge> created =
             css::bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp",
                                                                     connection, nullptr);
@@ -150,14 +187,14 @@ std::shared_ptr<OfficeLink> TryToConnect(const uno::Reference<uno::XComponentCon
                       [](const std::weak_ptr<OfficeLink>& link) { return link.expired(); });
         for (const std::weak_ptr<OfficeLink>& weak : registry.links) {
             if (const std::shared_ptr<OfficeLink> link = weak.lock();
-                link && link->OfficeContext().get() == officeContext.get()) {
+                link && !link->IsCut() && link->OfficeContext().get() == officeContext.get()) {
                 // The proxy came through that link's bridge: ours is not needed.
                 officeContext.clear();
                 DisposeQuietly(bridge);
                 return link;
             }
         }
-        auto link = std::make_shared<OfficeLink>(bridge, officeContext);
+        auto link = std::make_shared<OfficeLink>(connection, bridge, officeContext);
         registry.links.push_back(link);
         return link;
     } catch (const uno::Exception& error) {
@@ -170,30 +207,60 @@ std::shared_ptr<OfficeLink> TryToConnect(const uno::Reference<uno::XComponentCon
 
 } // namespace
 
-std::shared_ptr<OfficeLink> ConnectToOffice(const std::string& pipeName,
-                                            std::chrono::steady_clock::time_point deadline,
-                                            const std::function<std::string()>& giveUp)
+namespace {
+
+// The pipe is a socket that only this user may reach; an office that made it under a lax umask
+// gets it tightened before anyone else connects. False while it does not exist yet.
+bool PipeIsPrivate(const std::string& pipeName)
+{
+    const std::string path = OfficePipePath(pipeName);
+    struct stat status = {};
+    if (lstat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    if (!S_ISSOCK(status.st_mode) || status.st_uid != getuid()) {
+        throw automation::EAutomationError("канал «" + path +
+                                           "» создан не этим пользователем; подключение отменено");
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && chmod(path.c_str(), S_IRWXU) != 0) {
+        throw automation::EAutomationError("не удалось закрыть канал «" + path +
+                                           "» от других пользователей");
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<OfficeLink> ConnectToOffice(
+    const std::string& pipeName, std::chrono::steady_clock::time_point deadline,
+    const std::function<std::string()>& giveUp,
+    const std::function<void(const uno::Reference<css::connection::XConnection>&)>& connected)
 {
     const uno::Reference<uno::XComponentContext> local = LocalContext();
     std::string lastError = "нет ответа";
     try {
         for (;;) {
-            if (std::shared_ptr<OfficeLink> link = TryToConnect(local, pipeName, lastError)) {
-                return link;
+            if (PipeIsPrivate(pipeName)) {
+                if (std::shared_ptr<OfficeLink> link =
+                        TryToConnect(local, pipeName, lastError, connected)) {
+                    return link;
+                }
             }
             if (giveUp) {
                 if (std::string reason = giveUp(); !reason.empty()) {
-                    throw automation::EAutomationError("LibreOffice: " + reason);
+                    throw automation::EAutomationError(reason);
                 }
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                throw automation::EAutomationError("LibreOffice: офис не ответил вовремя (канал «" +
-                                                   pipeName + "»): " + lastError);
+                throw automation::EAutomationError(
+                    "LibreOffice не принял подключение вовремя (канал «" + pipeName +
+                        "»): " + lastError,
+                    automation::TAutomationFault::TimedOut);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     } catch (const uno::Exception& error) {
-        throw automation::EAutomationError("LibreOffice: ошибка подключения: " + MessageOf(error));
+        throw automation::EAutomationError("ошибка подключения к LibreOffice: " + MessageOf(error));
     }
 }
 
@@ -225,12 +292,12 @@ rtl::OUString FileUrlFromSystemPath(const std::string& path)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error || path.empty()) {
-        throw automation::EAutomationError("LibreOffice: неверный путь «" + path + "»");
+        throw automation::EAutomationError("неверный путь «" + path + "»");
     }
     rtl::OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(ToOUString(absolute.lexically_normal().string()),
                                                 url) != osl::FileBase::E_None) {
-        throw automation::EAutomationError("LibreOffice: неверный путь «" + path + "»");
+        throw automation::EAutomationError("неверный путь «" + path + "»");
     }
     return url;
 }

@@ -5,6 +5,7 @@
 // UNO headers: for the library's own sources and for test code that links viltar_uno.
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -29,13 +30,20 @@ namespace viltar::writer {
 class OfficeLink
 {
 public:
-    OfficeLink(css::uno::Reference<css::lang::XComponent> bridge,
+    OfficeLink(css::uno::Reference<css::connection::XConnection> connection,
+               css::uno::Reference<css::lang::XComponent> bridge,
                css::uno::Reference<css::uno::XComponentContext> officeContext);
     ~OfficeLink();
     OfficeLink(const OfficeLink&) = delete;
     OfficeLink& operator=(const OfficeLink&) = delete;
 
     const css::uno::Reference<css::uno::XComponentContext>& OfficeContext() const noexcept;
+    const css::uno::Reference<css::connection::XConnection>& Connection() const noexcept;
+
+    // Closes the connection from any thread: every call pending on it fails at once, and no
+    // later connection is given this link.
+    void Cut() noexcept;
+    bool IsCut() const noexcept { return cut_; }
 
     // The Applications that talk to the office through this link, changed by +1, -1 or 0;
     // answers the new count.
@@ -43,16 +51,28 @@ public:
 
 private:
     std::atomic<int> applications_{0};
+    std::atomic<bool> cut_{false};
+    css::uno::Reference<css::connection::XConnection> connection_;
     css::uno::Reference<css::lang::XComponent> bridge_;
     css::uno::Reference<css::uno::XComponentContext> officeContext_;
 };
 
+// Closes a connection; whatever waits on it fails. Safe from any thread.
+void CloseQuietly(const css::uno::Reference<css::connection::XConnection>& connection) noexcept;
+
 // Connects to the office accepting on the pipe, retrying until the deadline. giveUp is asked
 // between attempts and ends the wait early with its message (for example when the office
-// process failed). EAutomationError when no connection was made.
-std::shared_ptr<OfficeLink> ConnectToOffice(const std::string& pipeName,
-                                            std::chrono::steady_clock::time_point deadline,
-                                            const std::function<std::string()>& giveUp);
+// process failed). Each new connection is handed to connected before the handshake over it,
+// so that a watchdog can close it when the office does not answer. A pipe that is not a socket
+// of this user is never connected to. EAutomationError when no connection was made.
+std::shared_ptr<OfficeLink>
+ConnectToOffice(const std::string& pipeName, std::chrono::steady_clock::time_point deadline,
+                const std::function<std::string()>& giveUp,
+                const std::function<void(const css::uno::Reference<css::connection::XConnection>&)>&
+                    connected = {});
+
+// The file of a named office pipe of this user, in the system's temporary folder.
+std::string OfficePipePath(const std::string& pipeName);
 
 rtl::OUString ToOUString(std::u16string_view text);
 rtl::OUString ToOUString(std::string_view utf8);

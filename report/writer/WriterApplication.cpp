@@ -1,5 +1,6 @@
 #include "WriterApplication.h"
 
+#include "CallWatchdog.h"
 #include "OfficeProcess.h"
 #include "UnoConnection.h"
 
@@ -11,6 +12,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -21,26 +23,41 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionDisapprove.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/text/SectionFileLink.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/util/theMacroExpander.hpp>
+#include <cppuhelper/implbase1.hxx>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace viltar::writer {
@@ -53,9 +70,10 @@ using automation::EAutomationError;
 using automation::Variant;
 
 // How long an office this server started may take to end after terminate() before it is
-// signalled, and how long the signals may take.
-constexpr std::chrono::milliseconds OfficeExitWait{10000};
-constexpr std::chrono::milliseconds SignalGrace{3000};
+// signalled, how long the signals may take, and how long a killed office may take to go.
+constexpr std::chrono::milliseconds OfficeExitWait{3000};
+constexpr std::chrono::milliseconds SignalGrace{1000};
+constexpr std::chrono::milliseconds KillWait{3000};
 
 // Coordinates farther than this from the page are garbage, not a drawing.
 constexpr double MaxCoordinatePt = 100000.0;
@@ -65,7 +83,75 @@ constexpr float LabelCharHeightPt = 8.0F;
 
 [[noreturn]] void Fail(const std::string& message)
 {
-    throw EAutomationError("LibreOffice: " + message);
+    throw EAutomationError(message);
+}
+
+std::string SecondsText(std::chrono::milliseconds duration)
+{
+    const auto tenths = (duration.count() + 50) / 100;
+    return std::to_string(tenths / 10) +
+           (tenths % 10 != 0 ? "," + std::to_string(tenths % 10) : "");
+}
+
+// Every question the office would ask while loading (update links? which filter? repair?) is
+// answered "no" at once: the run never waits for a dialog.
+class RefusingInteractionHandler final
+    : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
+{
+public:
+    void SAL_CALL handle(const uno::Reference<css::task::XInteractionRequest>& request) override
+    {
+        const uno::Sequence<uno::Reference<css::task::XInteractionContinuation>> continuations =
+            request->getContinuations();
+        uno::Reference<css::task::XInteractionContinuation> disapprove;
+        for (const auto& continuation : continuations) {
+            if (uno::Reference<css::task::XInteractionAbort>(continuation, uno::UNO_QUERY).is()) {
+                continuation->select();
+                return;
+            }
+            if (uno::Reference<css::task::XInteractionDisapprove>(continuation, uno::UNO_QUERY)
+                    .is()) {
+                disapprove = continuation;
+            }
+        }
+        if (disapprove.is()) {
+            disapprove->select();
+        }
+    }
+};
+
+// The office keeps its profile under the user's home unless told otherwise; a profile it cannot
+// write makes it fail late and without a word.
+void RequireWritableProfile(const std::string& profileDirectory)
+{
+    namespace fs = std::filesystem;
+    const auto writable = [](const fs::path& path) {
+        return access(path.c_str(), W_OK | X_OK) == 0;
+    };
+    fs::path profile = profileDirectory;
+    if (profile.empty()) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            Fail("не задана домашняя папка (HOME): LibreOffice негде хранить свой профиль");
+        }
+        std::error_code error;
+        if (!fs::is_directory(home, error)) {
+            Fail(std::string("домашняя папка ") + home + " не существует");
+        }
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        profile = (config != nullptr && *config == '/')
+                      ? fs::path(config) / "libreoffice"
+                      : fs::path(home) / ".config" / "libreoffice";
+    }
+    // The nearest part of the path that exists must be writable, so the rest can be made.
+    fs::path existing = profile;
+    std::error_code error;
+    while (!existing.empty() && !fs::exists(existing, error)) {
+        existing = existing.parent_path();
+    }
+    if (existing.empty() || !fs::is_directory(existing, error) || !writable(existing)) {
+        Fail("папка профиля LibreOffice " + profile.string() + " недоступна для записи");
+    }
 }
 
 // One open document and the selection kept on it.
@@ -92,6 +178,7 @@ struct DocumentState
     uno::Reference<css::drawing::XDrawPage> DrawPage;
     // Where the coordinates of new lines and text boxes count from, on page 1.
     css::awt::Point DrawingOrigin;
+    uno::Reference<css::frame::XFrame> Frame;
 };
 
 // A document may say where its drawing goes: the top-left corner of a shape named
@@ -125,6 +212,23 @@ css::awt::Point DrawingOriginOf(const uno::Reference<css::drawing::XDrawPage>& d
     return {};
 }
 
+// The frames of hidden documents being filled are named with this prefix and their session's
+// token, which begins with the id of the process.
+constexpr std::string_view HiddenFramePrefix = "viltar_hidden_";
+
+// The tokens of the sessions alive in this process.
+struct LiveTokens
+{
+    std::mutex Mutex;
+    std::vector<std::string> Tokens;
+};
+
+LiveTokens& Live()
+{
+    static LiveTokens* live = new LiveTokens;
+    return *live;
+}
+
 // Replaces the text of a range through a cursor over it, which keeps the character formatting
 // of the range's start and afterwards spans the new text: the new selection.
 uno::Reference<css::text::XTextRange>
@@ -141,6 +245,33 @@ ReplaceText(const uno::Reference<css::text::XTextRange>& range, std::u16string_v
     return cursor.get();
 }
 
+void CloseUnsaved(const uno::Reference<css::lang::XComponent>& component) noexcept
+{
+    if (!component.is()) {
+        return;
+    }
+    try {
+        uno::Reference<css::util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
+    } catch (...) {
+        try {
+            component->dispose();
+        } catch (...) {
+            // A dead office has closed it already.
+        }
+    }
+}
+
+enum class CallLength
+{
+    Short,
+    // Loading a document.
+    Loading,
+    // Showing a document.
+    Showing,
+    // Closing documents and ending the office.
+    Ending,
+};
+
 // The state shared by an Application and every object obtained from it; the office is let go
 // when the last of them is released.
 class Session
@@ -151,9 +282,37 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // EAutomationError once the office has been let go.
+    // EAutomationError once the office has been let go or lost.
     void RequireConnected() const;
     void SettlePendingDelete();
+
+    // Runs call under the watchdog: when it overruns limit, the connection is cut (the call
+    // fails at once) and an office this server started is killed.
+    template <typename Call>
+    decltype(auto) Bounded(std::chrono::milliseconds limit, Call&& call)
+    {
+        return watchdog_.Bounded(
+            CallWatchdog::Clock::now() + limit, [this, limit] { Overrun(limit); },
+            std::forward<Call>(call));
+    }
+    std::chrono::milliseconds Limit(CallLength length) const
+    {
+        switch (length) {
+        case CallLength::Loading:
+            return deadlines_.Open;
+        case CallLength::Showing:
+            return deadlines_.Show;
+        case CallLength::Ending:
+            return deadlines_.End;
+        case CallLength::Short:
+            break;
+        }
+        return deadlines_.Call;
+    }
+    // The call failed because the office went away: later calls fail with why.
+    void MarkLost(const std::string& reason, automation::TAutomationFault fault);
+    // Throws the loss as EAutomationError when the office was lost; returns otherwise.
+    void RethrowIfLost() const;
 
     std::shared_ptr<DocumentState> Open(const std::u16string& path);
     std::shared_ptr<DocumentState> ActiveDocument() const;
@@ -170,71 +329,217 @@ private:
     bool OtherComponentsOpen() const;
     void EndOwnOffice() noexcept;
     void LetGo() noexcept;
+    // Closes the acceptor our launch opened in the office, which now holds the user's document.
+    void CloseAcceptor() noexcept;
+    bool Lost() const;
+    // Closes the hidden documents that runs which lost this office left in it.
+    void CloseHiddenLeftovers() noexcept;
+    // On the watchdog's thread.
+    void Overrun(std::chrono::milliseconds limit) noexcept;
 
+    OfficeLaunch launch_;
+    WriterOptions::TDeadlines deadlines_;
     std::unique_ptr<OfficeProcess> process_;
+    // What the watchdog's thread may touch, under the mutex.
+    mutable std::mutex lossMutex_;
+    uno::Reference<css::connection::XConnection> connection_;
+    std::weak_ptr<OfficeLink> watchedLink_;
+    std::string lostReason_;
+    automation::TAutomationFault lostFault_ = automation::TAutomationFault::Disconnected;
+    // Destroyed before what its actions use.
+    CallWatchdog watchdog_;
     std::shared_ptr<OfficeLink> link_;
     uno::Reference<css::frame::XDesktop2> desktop_;
     std::vector<std::shared_ptr<DocumentState>> documents_;
     // Whether the office we talk to is the process we spawned (not one it handed over to).
     bool ownsOffice_ = false;
     bool released_ = false;
+    // Showing began: the documents are the user's from then on and are never closed by us.
+    bool handedOver_ = false;
+    bool closeAcceptor_ = false;
 };
 
 Session::Session(const WriterOptions& options)
+    : deadlines_(options.Deadlines)
 {
-    OfficeLaunch launch;
+    OfficeLaunch& launch = launch_;
     launch.Executable = options.OfficeExecutable;
     launch.ProfileDirectory = options.ProfileDirectory;
     launch.PipeName = options.PipeName.empty() ? MakeUniquePipeName() : options.PipeName;
+    closeAcceptor_ = options.PipeName.empty();
     launch.Headless = options.Headless.value_or(NoDisplay());
     launch.Token = MakeUniquePipeName();
+    {
+        LiveTokens& live = Live();
+        const std::lock_guard lock(live.Mutex);
+        live.Tokens.push_back(launch.Token);
+    }
     if (!launch.ProfileDirectory.empty()) {
         launch.ProfileDirectory = std::filesystem::absolute(launch.ProfileDirectory).string();
     }
+    RequireWritableProfile(launch.ProfileDirectory);
+    // Pipes of our earlier offices that were killed.
+    RemoveStalePipes("viltar_");
 
     process_ = std::make_unique<OfficeProcess>(launch);
     try {
-        const auto deadline = std::chrono::steady_clock::now() + options.ConnectTimeout;
-        // A launcher that ended with success handed its arguments to an office already running
-        // on this profile: that office opens our pipe, so keep trying.
-        link_ = ConnectToOffice(launch.PipeName, deadline, [this]() -> std::string {
-            const std::optional<int> status = process_->WaitStatus();
-            if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) {
-                return {};
+        const auto deadline = std::chrono::steady_clock::now() + deadlines_.Start;
+        Bounded(deadlines_.Start, [&] {
+            // A launcher that ended with success handed its arguments to an office already
+            // running on this profile: that office opens our pipe, so keep trying.
+            link_ = ConnectToOffice(
+                launch.PipeName, deadline,
+                [this]() -> std::string {
+                    const std::optional<int> status = process_->WaitStatus();
+                    if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) {
+                        return {};
+                    }
+                    return "процесс LibreOffice завершился при запуске (состояние " +
+                           std::to_string(*status) + ")";
+                },
+                [this](const uno::Reference<css::connection::XConnection>& connection) {
+                    const std::lock_guard lock(lossMutex_);
+                    connection_ = connection;
+                });
+            {
+                const std::lock_guard lock(lossMutex_);
+                connection_ = link_->Connection();
+                watchedLink_ = link_;
             }
-            return "процесс офиса завершился (состояние " + std::to_string(*status) + ")";
+            desktop_ = css::frame::Desktop::create(link_->OfficeContext());
+            const rtl::OUString token =
+                css::util::theMacroExpander::get(link_->OfficeContext())
+                    ->expandMacros(ToOUString(std::string("$") + OfficeTokenVariable));
+            ownsOffice_ = token == ToOUString(launch.Token);
+            CloseHiddenLeftovers();
         });
-        desktop_ = css::frame::Desktop::create(link_->OfficeContext());
-        const rtl::OUString token =
-            css::util::theMacroExpander::get(link_->OfficeContext())
-                ->expandMacros(ToOUString(std::string("$") + OfficeTokenVariable));
-        ownsOffice_ = token == ToOUString(launch.Token);
         link_->ChangeApplications(+1);
     } catch (...) {
         desktop_.clear();
         link_.reset();
         // Our own launcher still running here is an office that never answered.
         process_->EndProcessGroup(SignalGrace);
+        RethrowIfLost();
         try {
             throw;
         } catch (const uno::Exception& error) {
-            Fail("не удалось подключиться к офису: " + MessageOf(error));
+            Fail("не удалось подключиться к LibreOffice: " + MessageOf(error));
         }
     }
 }
 
 Session::~Session()
 {
+    {
+        LiveTokens& live = Live();
+        const std::lock_guard lock(live.Mutex);
+        std::erase(live.Tokens, launch_.Token);
+    }
     // Documents that were never shown are of no use to anyone once released.
     if (!released_) {
-        Quit();
+        try {
+            Bounded(deadlines_.End, [this] { Quit(); });
+        } catch (...) {
+            // Quit lets go whatever happens.
+        }
     }
 }
 
 void Session::RequireConnected() const
 {
+    RethrowIfLost();
     if (released_) {
         Fail("объект отпустил офис и больше не принимает вызовов");
+    }
+}
+
+bool Session::Lost() const
+{
+    const std::lock_guard lock(lossMutex_);
+    return !lostReason_.empty();
+}
+
+void Session::MarkLost(const std::string& reason, automation::TAutomationFault fault)
+{
+    const std::lock_guard lock(lossMutex_);
+    if (lostReason_.empty()) {
+        lostReason_ = reason;
+        lostFault_ = fault;
+    }
+}
+
+void Session::RethrowIfLost() const
+{
+    const std::lock_guard lock(lossMutex_);
+    if (!lostReason_.empty()) {
+        throw EAutomationError(lostReason_, lostFault_);
+    }
+}
+
+void Session::Overrun(std::chrono::milliseconds limit) noexcept
+{
+    uno::Reference<css::connection::XConnection> connection;
+    std::shared_ptr<OfficeLink> link;
+    {
+        const std::lock_guard lock(lossMutex_);
+        if (lostReason_.empty()) {
+            try {
+                lostReason_ = "LibreOffice не ответил за " + SecondsText(limit) + " с";
+            } catch (...) {
+                lostReason_ = "LibreOffice не ответил вовремя";
+            }
+            lostFault_ = automation::TAutomationFault::TimedOut;
+        }
+        connection = connection_;
+        link = watchedLink_.lock();
+    }
+    if (link) {
+        link->Cut();
+    } else {
+        CloseQuietly(connection);
+    }
+    // Only our own process group: the launcher, or the office when it is ours. An office that
+    // is the user's is let go, never signalled (our launcher handed over to it and has ended).
+    process_->KillProcessGroup(KillWait);
+}
+
+void Session::CloseHiddenLeftovers() noexcept
+{
+    try {
+        const uno::Reference<css::container::XIndexAccess> frames(desktop_->getFrames(),
+                                                                  uno::UNO_QUERY_THROW);
+        for (sal_Int32 index = frames->getCount() - 1; index >= 0; --index) {
+            const uno::Reference<css::frame::XFrame> frame(frames->getByIndex(index),
+                                                           uno::UNO_QUERY);
+            if (!frame.is()) {
+                continue;
+            }
+            const std::string name = ToUtf8String(frame->getName());
+            if (name.rfind(HiddenFramePrefix, 0) != 0) {
+                continue;
+            }
+            // Tokens are "viltar_<process id>_…": a run of a program still running is its own.
+            const std::string token = name.substr(HiddenFramePrefix.size());
+            const long owner =
+                std::strtol(token.c_str() + std::string_view("viltar_").size(), nullptr, 10);
+            bool running = owner > 1 && kill(static_cast<pid_t>(owner), 0) == 0;
+            if (owner == getpid()) {
+                LiveTokens& live = Live();
+                const std::lock_guard lock(live.Mutex);
+                running =
+                    std::find(live.Tokens.begin(), live.Tokens.end(), token) != live.Tokens.end();
+            }
+            if (running) {
+                continue;
+            }
+            if (const uno::Reference<css::frame::XController> controller = frame->getController();
+                controller.is()) {
+                CloseUnsaved(
+                    uno::Reference<css::lang::XComponent>(controller->getModel(), uno::UNO_QUERY));
+            }
+        }
+    } catch (...) {
+        // Left for a later run.
     }
 }
 
@@ -266,57 +571,146 @@ bool IsPlainTextImport(const uno::Reference<css::text::XTextDocument>& document)
 
 } // namespace
 
+namespace {
+
+// A file the office could read as something other than a document, or wait on (a FIFO), or
+// open bound to itself (an empty file) is never handed to it.
+void RequireTemplateFile(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0) {
+        Fail("файл «" + path + "» не найден");
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Fail("«" + path + "» не обычный файл");
+    }
+    if (status.st_size == 0) {
+        Fail("файл «" + path + "» пуст");
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        Fail("файл «" + path + "» недоступен для чтения");
+    }
+}
+
+// Links to other files or addresses: the report must not fetch anything when it is shown.
+bool HasExternalLinks(const uno::Reference<css::text::XTextDocument>& document)
+{
+    if (const uno::Reference<css::text::XTextSectionsSupplier> sections(document, uno::UNO_QUERY);
+        sections.is()) {
+        const uno::Reference<css::container::XNameAccess> all = sections->getTextSections();
+        for (const rtl::OUString& name : all->getElementNames()) {
+            const uno::Reference<css::beans::XPropertySet> section(all->getByName(name),
+                                                                   uno::UNO_QUERY);
+            css::text::SectionFileLink link;
+            if (section.is() && (section->getPropertyValue("FileLink") >>= link) &&
+                !link.FileURL.isEmpty()) {
+                return true;
+            }
+        }
+    }
+    if (const uno::Reference<css::text::XTextGraphicObjectsSupplier> graphics(document,
+                                                                              uno::UNO_QUERY);
+        graphics.is()) {
+        const uno::Reference<css::container::XNameAccess> all = graphics->getGraphicObjects();
+        for (const rtl::OUString& name : all->getElementNames()) {
+            const uno::Reference<css::beans::XPropertySet> graphic(all->getByName(name),
+                                                                   uno::UNO_QUERY);
+            if (!graphic.is()) {
+                continue;
+            }
+            // A linked picture remembers where it came from; an embedded one does not.
+            const uno::Reference<css::beans::XPropertySet> picture(
+                graphic->getPropertyValue("Graphic"), uno::UNO_QUERY);
+            rtl::OUString origin;
+            if (picture.is() && (picture->getPropertyValue("OriginURL") >>= origin) &&
+                !origin.isEmpty() && !origin.startsWith("vnd.sun.star.")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
 {
     const std::string pathUtf8 = automation::ToUtf8(path);
+    RequireTemplateFile(pathUtf8);
     const rtl::OUString url = FileUrlFromSystemPath(pathUtf8);
     // A new untitled document based on the file: the file itself is never locked or written.
-    // Without an interaction handler, load problems raise instead of asking.
+    // Every question while loading is refused, and links are not updated.
     const css::beans::PropertyValue properties[] = {
         Property("Hidden", uno::Any(true)),
         Property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
         Property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
         Property("AsTemplate", uno::Any(true)),
+        Property("InteractionHandler", uno::Any(uno::Reference<css::task::XInteractionHandler>(
+                                           new RefusingInteractionHandler))),
     };
     uno::Reference<css::lang::XComponent> component;
     try {
         component = desktop_->loadComponentFromURL(
             url, "_blank", 0,
             uno::Sequence<css::beans::PropertyValue>(properties, std::size(properties)));
+    } catch (const css::lang::DisposedException&) {
+        throw;
+    } catch (const uno::RuntimeException&) {
+        throw;
     } catch (const uno::Exception& error) {
-        Fail("не удалось открыть «" + pathUtf8 + "»: " + MessageOf(error));
+        Fail("файл «" + pathUtf8 + "» повреждён: LibreOffice не смог его прочесть (" +
+             MessageOf(error) + ")");
     }
     if (!component.is()) {
-        Fail("не удалось открыть «" + pathUtf8 + "»");
+        Fail("файл «" + pathUtf8 +
+             "» повреждён или в неизвестном формате: LibreOffice не открыл его");
     }
-    uno::Reference<css::text::XTextDocument> model(component, uno::UNO_QUERY);
-    const auto closeUnsaved = [&component] {
-        try {
-            uno::Reference<css::util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
-        } catch (const uno::Exception&) {
-            component->dispose();
+    try {
+        const uno::Reference<css::text::XTextDocument> model(component, uno::UNO_QUERY);
+        if (!model.is()) {
+            Fail("«" + pathUtf8 + "» не документ Word: LibreOffice открыл его не как текст");
         }
-    };
-    if (!model.is()) {
-        closeUnsaved();
-        Fail("«" + pathUtf8 + "» не текстовый документ");
+        // LibreOffice reads a file it recognises as nothing else as plain text; a document that
+        // holds such bytes is no document at all.
+        if (IsPlainTextImport(model)) {
+            Fail("«" + pathUtf8 + "» не документ Word: LibreOffice прочёл его как простой текст");
+        }
+        // A document bound to the file would let a plain Save overwrite the template.
+        if (!model->getURL().isEmpty() ||
+            uno::Reference<css::frame::XStorable>(model, uno::UNO_QUERY_THROW)->hasLocation()) {
+            Fail("LibreOffice открыл сам файл «" + pathUtf8 +
+                 "», а не новый документ на его основе; документ закрыт без сохранения");
+        }
+        if (HasExternalLinks(model)) {
+            Fail("«" + pathUtf8 + "» содержит ссылки на другие файлы или адреса; документ закрыт");
+        }
+        auto document = std::make_shared<DocumentState>();
+        document->Model = model;
+        document->Body = model->getText();
+        document->StartCursor = document->Body->createTextCursorByRange(document->Body->getStart());
+        document->Selection = document->StartCursor.get();
+        document->CollapsedAtBodyStart = true;
+        // Named, so that a later run can find it should this one lose the office before the
+        // end; showing takes the name off.
+        if (const uno::Reference<css::frame::XController> controller =
+                model->getCurrentController();
+            controller.is()) {
+            document->Frame = controller->getFrame();
+        }
+        if (document->Frame.is()) {
+            document->Frame->setName(ToOUString(std::string(HiddenFramePrefix) + launch_.Token));
+        }
+        // No view or layout updates while the hidden document is filled; showing unlocks.
+        model->lockControllers();
+        documents_.push_back(document);
+        return document;
+    } catch (...) {
+        // A document that could not be set up is of no use hidden.
+        if (!Lost()) {
+            CloseUnsaved(component);
+        }
+        throw;
     }
-    // LibreOffice reads a file it recognises as nothing else as plain text; a document that
-    // holds such bytes is no document at all.
-    if (IsPlainTextImport(model)) {
-        closeUnsaved();
-        Fail("«" + pathUtf8 + "» не документ: LibreOffice прочёл его как простой текст");
-    }
-    auto document = std::make_shared<DocumentState>();
-    document->Model = model;
-    document->Body = model->getText();
-    document->StartCursor = document->Body->createTextCursorByRange(document->Body->getStart());
-    document->Selection = document->StartCursor.get();
-    document->CollapsedAtBodyStart = true;
-    // No view or layout updates while the hidden document is filled; showing unlocks.
-    model->lockControllers();
-    documents_.push_back(document);
-    return document;
 }
 
 std::shared_ptr<DocumentState> Session::ActiveDocument() const
@@ -339,6 +733,8 @@ void Session::Close(const std::shared_ptr<DocumentState>& document)
 
 void Session::Show()
 {
+    // From here on the documents are the user's, even if showing fails half-way.
+    handedOver_ = true;
     for (const std::shared_ptr<DocumentState>& document : documents_) {
         const uno::Reference<css::text::XTextDocument>& model = document->Model;
         while (model->hasControllersLocked()) {
@@ -353,6 +749,7 @@ void Session::Show()
         if (!frame.is()) {
             continue;
         }
+        frame->setName(rtl::OUString());
         if (const uno::Reference<css::awt::XWindow> window = frame->getContainerWindow();
             window.is()) {
             window->setVisible(true);
@@ -360,17 +757,33 @@ void Session::Show()
         frame->activate();
     }
     // The document now belongs to the user; an open bridge would keep the office alive after
-    // the user closes its window.
+    // the user closes its window, and our acceptor would let others in.
     LetGo();
+    CloseAcceptor();
 }
 
 void Session::Quit()
 {
+    if (Lost()) {
+        // Nothing can be asked of it; an office of ours that was not killed yet is now.
+        LetGo();
+        if (ownsOffice_) {
+            process_->KillProcessGroup(KillWait);
+        }
+        return;
+    }
+    if (handedOver_) {
+        LetGo();
+        CloseAcceptor();
+        return;
+    }
     CloseAllDocuments();
     if (MayEndOffice()) {
         EndOwnOffice();
+    } else if (!released_) {
+        LetGo();
+        CloseAcceptor();
     }
-    LetGo();
 }
 
 void Session::CloseAllDocuments() noexcept
@@ -378,19 +791,14 @@ void Session::CloseAllDocuments() noexcept
     while (!documents_.empty()) {
         const std::shared_ptr<DocumentState> document = documents_.back();
         documents_.pop_back();
-        try {
-            uno::Reference<css::util::XCloseable>(document->Model, uno::UNO_QUERY_THROW)
-                ->close(true);
-        } catch (...) {
-            // A dead office has closed it already; a veto leaves it to its owner.
-        }
+        CloseUnsaved(uno::Reference<css::lang::XComponent>(document->Model, uno::UNO_QUERY));
     }
 }
 
 bool Session::MayEndOffice() const
 {
     // Another Application on the same office may be about to open its document.
-    return ownsOffice_ && link_->ChangeApplications(0) == 1 && !OtherComponentsOpen();
+    return ownsOffice_ && link_ && link_->ChangeApplications(0) == 1 && !OtherComponentsOpen();
 }
 
 bool Session::OtherComponentsOpen() const
@@ -421,12 +829,35 @@ void Session::LetGo() noexcept
 {
     documents_.clear();
     desktop_.clear();
+    {
+        const std::lock_guard lock(lossMutex_);
+        watchedLink_.reset();
+        connection_.clear();
+    }
     // Closes the bridge unless another Application still talks to this office through it.
     if (link_) {
         link_->ChangeApplications(-1);
         link_.reset();
     }
     released_ = true;
+}
+
+void Session::CloseAcceptor() noexcept
+{
+    // A pipe named by the caller is the caller's to keep.
+    if (!closeAcceptor_) {
+        return;
+    }
+    closeAcceptor_ = false;
+    try {
+        // Handed to the running office, which closes the pipe; the launcher ends by itself.
+        OfficeLaunch unaccept = launch_;
+        unaccept.Unaccept = true;
+        unaccept.Token.clear();
+        OfficeProcess closing(unaccept);
+    } catch (...) {
+        // The pipe stays open until the office ends; only this user can reach it.
+    }
 }
 
 // Checks of the calling convention.
@@ -529,17 +960,30 @@ public:
     {
         try {
             session_->RequireConnected();
-            if (TouchesDocument(member)) {
-                session_->SettlePendingDelete();
-            }
-            return Call(member, flags, arguments, namedArguments);
+            return session_->Bounded(session_->Limit(Length(member, flags)), [&] {
+                if (TouchesDocument(member)) {
+                    session_->SettlePendingDelete();
+                }
+                return Call(member, flags, arguments, namedArguments);
+            });
         } catch (const EAutomationError&) {
+            // A call cut by the watchdog fails for that reason, whatever it raised.
+            session_->RethrowIfLost();
+            throw;
+        } catch (const css::lang::DisposedException&) {
+            session_->RethrowIfLost();
+            session_->MarkLost("LibreOffice завершился или закрыл соединение",
+                               automation::TAutomationFault::Disconnected);
+            session_->RethrowIfLost();
             throw;
         } catch (const uno::Exception& error) {
+            session_->RethrowIfLost();
             Fail("ошибка офиса: " + MessageOf(error));
         } catch (const std::exception& error) {
+            session_->RethrowIfLost();
             Fail(error.what());
         } catch (...) {
+            session_->RethrowIfLost();
             Fail("неизвестная ошибка офиса");
         }
     }
@@ -555,6 +999,8 @@ protected:
     // Whether the member reads or changes a document or the selection: a pending delete is
     // carried out before it. Getting the objects on the way to InsertAfter is not.
     virtual bool TouchesDocument(DispId member) const = 0;
+    // How long the office may take over the member; most calls are short.
+    virtual CallLength Length(DispId, unsigned) const { return CallLength::Short; }
 
     [[noreturn]] static void Unknown() { Fail("неизвестный член"); }
 
@@ -810,6 +1256,10 @@ private:
     static constexpr Member Members[] = {{u"Shapes", ShapesId}, {u"Close", CloseId}};
 
     bool TouchesDocument(DispId member) const override { return member == CloseId; }
+    CallLength Length(DispId member, unsigned) const override
+    {
+        return member == CloseId ? CallLength::Ending : CallLength::Short;
+    }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
                  std::span<const DispId>) override
@@ -846,6 +1296,7 @@ private:
     static constexpr Member Members[] = {{u"Open", OpenId}};
 
     bool TouchesDocument(DispId) const override { return true; }
+    CallLength Length(DispId, unsigned) const override { return CallLength::Loading; }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
                  std::span<const DispId>) override
@@ -1070,6 +1521,14 @@ private:
     bool TouchesDocument(DispId member) const override
     {
         return member == VisibleId || member == QuitId;
+    }
+    CallLength Length(DispId member, unsigned flags) const override
+    {
+        if (member == QuitId) {
+            return CallLength::Ending;
+        }
+        const bool put = (flags & automation::DispatchPropertyPut) != 0;
+        return member == VisibleId && put ? CallLength::Showing : CallLength::Short;
     }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,

@@ -21,8 +21,21 @@ struct WriterOptions
     std::string PipeName;
     // Default: headless when neither DISPLAY nor WAYLAND_DISPLAY is set.
     std::optional<bool> Headless;
-    // How long creating the class waits for the office to accept the connection.
-    std::chrono::milliseconds ConnectTimeout{20000};
+    // How long the office may take to answer; when a call overruns, the connection is cut, an
+    // office this server started is killed, and the call fails.
+    struct TDeadlines
+    {
+        // From starting the office to connected and set up.
+        std::chrono::milliseconds Start{20000};
+        // Loading a document.
+        std::chrono::milliseconds Open{20000};
+        // Showing the filled document.
+        std::chrono::milliseconds Show{20000};
+        // Any other call: a fill, a line.
+        std::chrono::milliseconds Call{5000};
+        // Closing the hidden documents and ending an office this server started.
+        std::chrono::milliseconds End{10000};
+    } Deadlines;
 };
 
 inline constexpr const char* WordApplicationProgId = "Word.Application";

@@ -272,6 +272,15 @@ TEST_F(StandardCheckTest, RequiredCurrentFollowsTheDeviceRule)
         StandardCheckFor(Circuit(5, 1, 1, {longWire}, "0", {Fuse, "63", "20"}));
     EXPECT_EQ(StandardRuleText(fuse), "ПУЭ (6-е изд.), п. 1.7.79: ток КЗ не менее трёхкратного "
                                       "номинального тока плавкой вставки: 3 · 63 = 189 А");
+    EXPECT_EQ(StandardRuleShortText(fuse), "ПУЭ (6-е изд.), п. 1.7.79: не менее 3 номинальных "
+                                           "токов плавкой вставки: 3 · 63 = 189 А");
+    EXPECT_EQ(StandardCheckShortLines(fuse)[1], "требуется ≥ 189 А — не выполнено");
+    const TStandardCheck ticked =
+        StandardCheckFor(Circuit(7, 1, 1, {heavyCable}, "15", {CircuitBreaker, "1000", "1"}));
+    EXPECT_EQ(StandardRuleShortText(ticked),
+              "ПУЭ (6-е изд.), п. 1.7.79: не менее 1,25 уставки мгновенного расцепителя автомата "
+              "более 100 А: 1,25 · 1000 = 1250 А");
+    EXPECT_EQ(StandardCheckShortLines(ticked)[1], "требуется ≥ 1250 А — выполнено");
 }
 
 TEST_F(StandardCheckTest, TheLongLineExampleDisagreesWithTheMainVerdict)
@@ -304,6 +313,11 @@ TEST_F(StandardCheckTest, TheLongLineExampleDisagreesWithTheMainVerdict)
                             "расцепителя автоматического выключателя с номинальным током до "
                             "100 А: 1,4 · 16 · 3 = 67,2 А");
     EXPECT_EQ(outcome.Warning, *warning);
+    // The short forms for narrow places carry the same numbers.
+    EXPECT_EQ(outcome.ShortLines[0], "ГОСТ 28249-93: Iкз.мин = 58,1 А");
+    EXPECT_EQ(outcome.ShortLines[1], "требуется ≥ 67,2 А — не выполнено");
+    EXPECT_EQ(outcome.ShortRule, "ПУЭ (6-е изд.), п. 1.7.79: не менее 1,4 уставки мгновенного "
+                                 "расцепителя автомата до 100 А: 1,4 · 16 · 3 = 67,2 А");
 
     // A main verdict that does not trip agrees with it.
     main.OperatingCurrentA = 90.5;
@@ -358,6 +372,9 @@ TEST_F(StandardCheckTest, AMissingInputIsNamedInsteadOfComputed)
         const TStandardCheckOutcome outcome = StandardCheckOutcomeFor(c.circuit);
         EXPECT_EQ(outcome.Line, StandardCheckLine(check));
         EXPECT_EQ(outcome.Rule, "");
+        EXPECT_EQ(outcome.ShortRule, "");
+        EXPECT_EQ(outcome.ShortLines[0], "Проверка по ГОСТ 28249-93 не выполнена:");
+        EXPECT_EQ(outcome.ShortLines[1], c.problem);
         EXPECT_EQ(outcome.Warning, "") << c.problem;
     }
 }

@@ -56,6 +56,7 @@ QString Example(const char* name)
 
 const char* const BreakerExample = "400кВА-Y-Yн-два-кабеля-автомат.viltar";
 const char* const FuseExample = "250кВА-бумажный-кабель-предохранитель.viltar";
+const char* const LongLineExample = "длинная-линия.viltar";
 
 class CommandLine : public CommaSeparatorTest
 {
@@ -87,12 +88,57 @@ TEST_F(CommandLine, CalcPrintsTheCurrentsAndTheVerdictAsTheWindowsShowThem)
                   "Участок 2: 951,7 A;\n"
                   "Ток короткого замыкания = 951,7 \u0410\n"
                   "Аппарат защиты отключит сеть при коротком замыкании (951,7 A > 346,5 A)\n"
+                  "Проверка по ГОСТ 28249-93: Iкз.мин = 776,3 А, требуется ≥ 441 А — "
+                  "выполнено\n"
                   "\n" +
                   Example(FuseExample).toStdString() +
                   "\n"
                   "Участок 1: 738,2 A;\n"
                   "Ток короткого замыкания = 738,2 \u0410\n"
-                  "Аппарат защиты отключит сеть при коротком замыкании (738,2 A > 160,0 A)\n");
+                  "Аппарат защиты отключит сеть при коротком замыкании (738,2 A > 160,0 A)\n"
+                  "Проверка по ГОСТ 28249-93: Iкз.мин = 574,5 А, требуется ≥ 480 А — "
+                  "выполнено\n");
+}
+
+// The main verdict trips (90,4 A > 48 A), the standard's minimum does not reach 1,4 · 16 · 3:
+// both are printed, the disagreement is a warning and the exit status follows the verdict.
+TEST_F(CommandLine, CalcPrintsTheStandardCheckAndItsDisagreement)
+{
+    const std::string warning =
+        "Внимание: по основному расчёту аппарат защиты отключит сеть, но минимальный ток КЗ "
+        "по ГОСТ 28249-93 (с нагревом проводников и реактивным сопротивлением) меньше тока "
+        "надёжного срабатывания по ПУЭ п. 1.7.79. Проверьте выбор аппарата защиты и сечения "
+        "проводников.";
+    const std::string line =
+        "Проверка по ГОСТ 28249-93: Iкз.мин = 58,1 А, требуется ≥ 67,2 А — не выполнено";
+    TRun run = Viltar({"--calc", Example(LongLineExample)});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, Example(LongLineExample).toStdString() + ": " + warning + "\n");
+    EXPECT_THAT(run.Out, ::testing::EndsWith("Аппарат защиты отключит сеть при коротком "
+                                             "замыкании (90,4 A > 48,0 A)\n" +
+                                             line + "\n"));
+
+    run = Viltar({"--calc", "--json", Example(LongLineExample), Example(FuseExample)});
+    const QJsonArray files = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).array();
+    ASSERT_EQ(files.size(), 2);
+    const QJsonObject longLine = files[0].toObject();
+    EXPECT_TRUE(longLine["disconnects"].toBool());
+    const QJsonObject check = longLine["standardCheck"].toObject();
+    EXPECT_TRUE(check["computed"].toBool());
+    EXPECT_EQ(check["line"].toString().toStdString(), line);
+    EXPECT_NEAR(check["minimumEndCurrentA"].toDouble(), 58.06, 0.005);
+    EXPECT_EQ(check["requiredCurrentA"].toDouble(), 67.2);
+    EXPECT_FALSE(check["passes"].toBool());
+    EXPECT_FALSE(check["agreesWithVerdict"].toBool());
+    EXPECT_EQ(check["rule"].toString().toStdString(),
+              "ПУЭ (6-е изд.), п. 1.7.79: ток КЗ не менее 1,4 уставки мгновенного расцепителя "
+              "автоматического выключателя с номинальным током до 100 А: 1,4 · 16 · 3 = 67,2 А");
+    EXPECT_EQ(longLine["warnings"].toArray(), QJsonArray{QString::fromStdString(warning)});
+    const QJsonObject fuse = files[1].toObject()["standardCheck"].toObject();
+    EXPECT_TRUE(fuse["passes"].toBool());
+    EXPECT_TRUE(fuse["agreesWithVerdict"].toBool());
+    EXPECT_EQ(fuse["requiredCurrentA"].toDouble(), 480.0);
+    EXPECT_EQ(files[1].toObject()["warnings"].toArray(), QJsonArray{});
 }
 
 TEST_F(CommandLine, ExitStatusIsOneWhenADeviceDoesNotDisconnectAndTwoOnAnyError)

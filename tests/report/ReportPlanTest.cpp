@@ -3,6 +3,8 @@
 #include "CompilerWarnings.h"
 #include "NumberText.h"
 #include "ShortCircuitCalc.h"
+#include "StandardCheck.h"
+#include "StandardCheckReport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -797,6 +799,53 @@ TEST_F(ReportPlanTest, ATypedValueCannotBeFoundAsAPlaceholderByALaterFill)
     EXPECT_EQ(ValueOf(fills, "##ll1&"), "#\u2060#\u2060#ll2&");
     EXPECT_EQ(ValueOf(fills, "##s2&"), "#\u2060#");
     EXPECT_EQ(WithoutPlaceholderStart("a # b"), "a # b");
+}
+
+// The standard's check section: without a check only its line says why; with the verdicts
+// disagreeing the warning stands in the report as on the screen.
+TEST_F(ReportPlanTest, TheStandardCheckSectionNamesAMissingCheckAndTheDisagreement)
+{
+    std::map<std::string, std::string> values;
+    const auto collect = [&values](const TCircuitData& circuit) {
+        values.clear();
+        for (const TReportFill& fill : StandardCheckReportFills(circuit, 1)) {
+            EXPECT_TRUE(values.emplace(fill.Placeholder, fill.Value).second) << fill.Placeholder;
+        }
+        EXPECT_EQ(values.size(), StandardCheckPlaceholders().size());
+    };
+
+    // No transformer codes in the sample: the check cannot be made.
+    collect(SampleCircuit(1));
+    for (const auto& [placeholder, value] : values) {
+        EXPECT_EQ(value, placeholder == "##gsvrd&" ? "Проверка по ГОСТ 28249-93 не выполнена: "
+                                                     "нет данных по трансформатору."
+                                                   : "")
+            << placeholder;
+    }
+
+    // The long line: 630 kV·A 6-10 kV Δ/Yн, 100 m of PVC copper 1,5/1,5 mm², breaker 16 A × 3;
+    // the main calculation gave 90,4 A > 48 A.
+    TCircuitData circuit;
+    circuit.Transformer = {"630", "6-10", "T/Y0", 8, 1, 2, 0.014};
+    TLineSection& section = circuit.Section(1);
+    section.KindText = "Кабель с ПВХ изоляцией";
+    section.MaterialText = "Медь";
+    section.LengthText = "100";
+    section.PhaseCrossSectionText = "1,5";
+    section.NeutralCrossSectionText = "1,5";
+    section.KindCodeText = "1";
+    section.MaterialCodeText = "2";
+    circuit.ArcResistanceText = "0";
+    circuit.Device = {"48", "Автомат. выкл.", "16", "1", "3"};
+    circuit.Result.RoundedEndCurrentA = 90.4;
+    circuit.Result.OperatingCurrentA = 48.0;
+    collect(circuit);
+    EXPECT_EQ(values["##gsi1&"], "58,1");
+    EXPECT_EQ(values["##gsvrd&"],
+              "Проверка по ГОСТ 28249-93: Iкз.мин = 58,1 А, требуется ≥ 67,2 А — не выполнено.");
+    EXPECT_EQ(values["##gsw&"], StandardCheckOutcomeFor(circuit).Warning);
+    EXPECT_THAT(values["##gsw&"], ::testing::StartsWith("Внимание: по основному расчёту"));
+    EXPECT_EQ(values["##gsn2&"], "");
 }
 
 } // namespace

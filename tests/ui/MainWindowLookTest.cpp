@@ -7,6 +7,7 @@
 #include "ProtectiveDevice.h"
 #include "SectionResistance.h"
 #include "ShortCircuitCalc.h"
+#include "StandardCheck.h"
 #include "Startup.h"
 #include "TransformerTable.h"
 #include "Unit1.h"
@@ -292,6 +293,62 @@ TEST_F(MainWindowLookTest, EveryTextFitsItsBox)
                 ToQString(VerdictLineFor(ParseNumber(FormatFixed1(current)), operatingCurrent)));
         }
     }
+}
+
+// The check's lines with the longest numbers real circuits give: the largest current of the
+// table's transformers, the largest setting of each rule, and every problem it names.
+TEST_F(MainWindowLookTest, StandardCheckTextsFitTheirBoxes)
+{
+    QStringList inputFirst;
+    QStringList inputSecond;
+    QStringList summaryLines;
+    QStringList rules;
+    const auto add = [&](const TStandardCheck& check) {
+        const auto shortLines = StandardCheckShortLines(check);
+        inputFirst.append(ToQString(shortLines[0]));
+        inputSecond.append(ToQString(shortLines[1]));
+        summaryLines.append(ToQString(StandardCheckLine(check)));
+        if (check.Computed) {
+            rules.append(ToQString(StandardRuleShortText(check)));
+        }
+    };
+    struct Rule
+    {
+        TOperatingRule rule;
+        double ratedA;
+        double releaseFactor;
+        double ruleFactor;
+    };
+    const Rule settings[] = {
+        {TOperatingRule::BreakerUpTo100A, 31.5, 13.0, 1.4},
+        {TOperatingRule::BreakerUpTo100A, 31.5, 1.0, 1.4},
+        {TOperatingRule::BreakerAbove100A, 1600.0, 20.0, 1.25},
+        {TOperatingRule::FuseLink, 2500.0, 1.0, 3.0},
+    };
+    for (const Rule& setting : settings) {
+        TStandardCheck check;
+        check.Computed = true;
+        check.EndCurrentA = 220.0 * 0.95 / 0.0038;
+        check.Rule = setting.rule;
+        check.RatedCurrentA = setting.ratedA;
+        check.ReleaseFactor = setting.releaseFactor;
+        check.RuleFactor = setting.ruleFactor;
+        check.RequiredCurrentA = setting.ruleFactor * setting.ratedA * setting.releaseFactor;
+        add(check);
+    }
+    for (const char* problem : {"нет данных по трансформатору", "участок 5 задан не полностью",
+                                "не задано переходное сопротивление",
+                                "не выбрана кратность расцепителя", "не выбран аппарат защиты"}) {
+        TStandardCheck check;
+        check.Problem = problem;
+        add(check);
+    }
+    ExpectLabelFits(Find<QLabel>(form_.get(), QStringLiteral("StandardCheckLabel")), inputFirst);
+    ExpectLabelFits(Find<QLabel>(form_.get(), QStringLiteral("StandardCheckVerdictLabel")),
+                    inputSecond);
+    ExpectLabelFits(Find<QLabel>(form_.get(), QStringLiteral("StandardCheckSummaryLabel")),
+                    summaryLines);
+    ExpectLabelFits(Find<QLabel>(form_.get(), QStringLiteral("StandardRuleLabel")), rules);
 }
 
 // Auto-sized headings and titles stay inside their box and off their neighbours. The three

@@ -3,13 +3,16 @@
 #include "Automation.h"
 #include "RecordingWordApplication.h"
 #include "ReportPlan.h"
+#include "StandInTemplate.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit9.h"
 #include "WordAutomation.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -18,8 +21,20 @@
 namespace viltar::test {
 namespace {
 
-const std::string TemplatePath = "/opt/viltar/Отчёт.doc";
+const std::string TemplatePath = support::StandInTemplatePath();
 const std::string OfficePath = "/opt/office/soffice";
+
+// The 103 fills of the fixed stream, then the extra ones of the fill plan's table.
+std::size_t ReportFillCount()
+{
+    std::size_t extraFills = 0;
+    for (const TFillBlock& block : ReportFillBlocks()) {
+        for (const TPlaceholderUse& use : block.Placeholders) {
+            extraFills += block.Origin == TFillOrigin::Extra ? std::size_t(use.Fills) : 0;
+        }
+    }
+    return 103u + extraFills;
+}
 
 // "Отчёт в Word" from the summary page, with the word processor replaced by the recording
 // fake: the button drives the whole run through the progress window.
@@ -101,14 +116,7 @@ TEST_F(ReportButtonTest, FillsTheTemplateAndShowsTheDocument)
                                    [](const auto& call) { return call.member == "Open"; });
     ASSERT_NE(open, calls.end());
     EXPECT_EQ(open->arguments.at(0).text, TemplatePath);
-    // The 103 fills of the fixed stream, then the extra ones of the fill plan's table.
-    std::size_t extraFills = 0;
-    for (const TFillBlock& block : ReportFillBlocks()) {
-        for (const TPlaceholderUse& use : block.Placeholders) {
-            extraFills += block.Origin == TFillOrigin::Extra ? std::size_t(use.Fills) : 0;
-        }
-    }
-    EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), 103u + extraFills);
+    EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), ReportFillCount());
     EXPECT_EQ(CountCalls("Application.ActiveDocument.Shapes", "AddLine"), 8u);
     EXPECT_EQ(calls.back().member, "visible");
     EXPECT_EQ(calls.back().arguments.at(0).integer, -1);
@@ -135,6 +143,47 @@ TEST_F(ReportButtonTest, ChangedInputsAreCalculatedBeforeTheReport)
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) {
         return call.member == "InsertAfter" && call.arguments.at(0).text == "1222,2";
     }));
+}
+
+// The progress window is on screen, painted and saying what the run waits for before the
+// office is started, which may take long.
+TEST_F(ReportButtonTest, TheProgressIsOnScreenBeforeTheOfficeStarts)
+{
+    bool shown = false;
+    bool exposed = false;
+    QString status;
+    automation::RegisterClass("Word.Application", [&]() -> std::shared_ptr<automation::IDispatch> {
+        TForm9* progress = ProgressWindow();
+        shown = progress->isVisible();
+        exposed = progress->windowHandle() != nullptr && progress->windowHandle()->isExposed();
+        status = Find<QLabel>(progress, QStringLiteral("Label1"))->text();
+        throw std::runtime_error("нет офиса");
+    });
+
+    ExpectOneMessageBox([&] { Click(Button(QStringLiteral("Button6"))); });
+
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(exposed);
+    EXPECT_EQ(status, QStringLiteral("Запуск LibreOffice…"));
+    EXPECT_FALSE(ProgressWindow()->isVisible());
+}
+
+// A click on "Отчёт в Word" that reaches the button while a run is going starts nothing.
+TEST_F(ReportButtonTest, ASecondClickDuringARunStartsNoOtherRun)
+{
+    int executes = 0;
+    word_.SetExecuteAnswer([&](const std::string&) {
+        if (++executes == 1) {
+            Click(Button(QStringLiteral("Button6")));
+        }
+        return true;
+    });
+
+    ExpectNoMessageBox([&] { Click(Button(QStringLiteral("Button6"))); });
+
+    EXPECT_EQ(word_.ApplicationsCreated(), 1);
+    EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), ReportFillCount());
+    EXPECT_FALSE(ProgressWindow()->isVisible());
 }
 
 TEST_F(ReportButtonTest, WithoutAnOfficeSaysWhatIsMissing)

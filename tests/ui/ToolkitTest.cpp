@@ -262,6 +262,19 @@ TEST_F(ToolkitTest, ErrorEscapingAHandlerIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(recorder_->stepsAfterThrow, 0);
 }
 
+// A long pasted text is quoted by its start only: the box stays on the screen.
+TEST_F(ToolkitTest, ALongTextIsQuotedShortenedInTheErrorBox)
+{
+    ShowWindow(window_.get());
+    const std::string pasted = "12a" + std::string(5000, '7');
+    const TMessageBoxSeen box = ExpectOneMessageBox(
+        [&] { toolkit::RunHandler([&] { throw EConvertError(pasted, false); }); });
+    EXPECT_TRUE(box.Text.startsWith(QStringLiteral("«12a777"))) << box.Text.toStdString();
+    EXPECT_TRUE(box.Text.contains(QStringLiteral("…» не является допустимым числом")))
+        << box.Text.toStdString();
+    EXPECT_LT(box.Text.size(), 200);
+}
+
 // An event function that throws, outside any connected handler: the application's backstop
 // reports it. (A posted event, so that no event copies of Qt's own are unwound on the way.)
 class ThrowingWidget : public QWidget

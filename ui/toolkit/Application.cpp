@@ -10,9 +10,37 @@ namespace viltar::toolkit {
 
 namespace {
 
+// A text quoted in a message (a pasted paragraph that is no number, say) keeps its start and an
+// ellipsis, so that the box and its OK button stay on the screen.
+constexpr qsizetype MaxQuotedLength = 60;
+constexpr qsizetype MaxMessageLength = 1000;
+
+QString Shortened(const QString& text)
+{
+    QString result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(QChar(u'«'), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QChar(u'»'), open + 1);
+        if (close < 0) {
+            result += text.mid(from);
+            break;
+        }
+        result += text.mid(from, open + 1 - from);
+        const QString quoted = text.mid(open + 1, close - open - 1);
+        result +=
+            quoted.size() > MaxQuotedLength ? quoted.left(MaxQuotedLength) + QChar(u'…') : quoted;
+        from = close;
+    }
+    if (result.size() > MaxMessageLength) {
+        result = result.left(MaxMessageLength) + QChar(u'…');
+    }
+    return result;
+}
+
 void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, ToQString(ApplicationTitle), text, QMessageBox::Ok,
+    QMessageBox box(icon, ToQString(ApplicationTitle), Shortened(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setFont(WindowFont());
     box.exec();

@@ -395,6 +395,9 @@ public:
                 break;
             case Failure::AutomationError:
                 throw EAutomationError("Word отклонил вызов «" + name + "»");
+            case Failure::Disconnected:
+                throw EAutomationError("Word пропал во время «" + name + "»",
+                                       automation::TAutomationFault::Disconnected);
             case Failure::StdException:
                 throw std::logic_error("сбой сервера в «" + name + "»");
             case Failure::NonStdException:
@@ -588,6 +591,7 @@ std::shared_ptr<IDispatch> CreateApplication(const std::shared_ptr<State>& state
         switch (state->creationFailure) {
         case Failure::UnknownMember:
         case Failure::AutomationError:
+        case Failure::Disconnected:
             throw EAutomationError("Сервер Word не запустился");
         case Failure::StdException:
             throw std::runtime_error("Word не установлен");

@@ -50,6 +50,7 @@ enum class Failure
     StdException,    // Invoke raises a std::exception that is no EAutomationError
     NonStdException, // Invoke throws a value that is not a std::exception
     EmptyResult,     // Invoke returns an empty value instead of its answer, raising nothing
+    Disconnected,    // Invoke raises EAutomationError telling that the server has gone
 };
 
 // Registers the fake as "Word.Application" for its own lifetime. Every Application created

@@ -9,30 +9,44 @@
 #include "OfficeFixture.h"
 #include "OfficeProcesses.h"
 #include "ReportRunTestSupport.h"
+#include "TemporaryDirectory.h"
 #include "WordAutomation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <thread>
+
+extern char** environ;
 
 namespace viltar::testing {
 namespace {
 
+using support::WaitUntil;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using namespace std::chrono_literals;
 
 const std::string TemplateDocument = VILTAR_TEMPLATE_DOCUMENT;
 
@@ -72,15 +86,25 @@ protected:
         return {templatePath, Office().ServerOptions().OfficeExecutable};
     }
 
-    // A run that could not open its template: the progress came and went, the path is named,
-    // and no office is left behind.
-    void ExpectTemplateNotOpened(const TRecordingReportWindow& window, const std::string& path)
+    // A run that could not open its template: the progress came and went, the message names
+    // the path and what is wrong, and no office is left behind.
+    void ExpectTemplateNotOpened(const TRecordingReportWindow& window, const std::string& message)
     {
-        EXPECT_THAT(window.EventNames(),
-                    ElementsAre("start", "finish",
-                                "message Не удалось открыть шаблон отчёта: " + path +
-                                    ". Файл «Отчёт.doc» должен лежать рядом с программой."));
-        EXPECT_FALSE(Office().OfficeRunning());
+        EXPECT_THAT(window.EventNames(), ElementsAre("start", "finish", "message " + message));
+        EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
+    }
+
+    // The server's options with short deadlines for fills and the show (and opening, when the
+    // office stops there), so that a hung office ends the run soon.
+    void RegisterShortDeadlines(bool shortOpen = false)
+    {
+        writer::WriterOptions options = Office().ServerOptions();
+        if (shortOpen) {
+            options.Deadlines.Open = 3s;
+        }
+        options.Deadlines.Call = 3s;
+        options.Deadlines.Show = 3s;
+        writer::RegisterWordApplication(options);
     }
 
     std::optional<OfficeFixture> office_;
@@ -327,6 +351,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRunFilledReportTest,
                              return name;
                          });
 
+// The check by the standard in the printed report, with the values the run sent (their hand
+// computation is beside the recording test of the same circuit).
+TEST_F(ReportRunOfficeTest, ThePrintedReportHoldsTheStandardCheckSection)
+{
+    const TCircuitData circuit = CalculatedCircuit(2);
+    TRecordingReportWindow window;
+    RunWordReport(circuit, Places(), window);
+    EXPECT_THAT(window.Messages(), IsEmpty());
+
+    ASSERT_TRUE(std::filesystem::create_directories(ArtifactDirectory) ||
+                std::filesystem::is_directory(ArtifactDirectory));
+    const std::filesystem::path pdf = ArtifactDirectory / "report-standard-check.pdf";
+    Office().StoreDocument(pdf, "writer_pdf_Export");
+    const std::string reading = ReadingText(pdf);
+    ASSERT_FALSE(reading.empty()) << pdf;
+    EXPECT_THAT(reading, Not(HasSubstr("##")));
+    for (const char* expected : {
+             "6. Проверка по методике ГОСТ 28249-93",
+             "Zт = Rт + jXт = 0,01986 + j0,06189 Ом",
+             "Участок 1 160 0,1153 0,1799 0,01856 956,7",
+             "Участок 2 200 0,0297 0,05108 0,005833 785,0",
+             "Iкз.мин = c · Uном / √3 / |Zт + ΣZп + Rд| = 219,4 / |0,2658 + j0,08628| = 785,0 А",
+             "1,4 · 100 · 5 = 700 А.",
+             "Проверка по ГОСТ 28249-93: Iкз.мин = 785,0 А, требуется ≥ 700 А — выполнено.",
+             "Вывод проверки совпадает с выводом основного расчёта (раздел 5).",
+         }) {
+        EXPECT_THAT(reading, HasSubstr(expected));
+    }
+    // The main verdict stays as it was, before the check.
+    const auto verdict = reading.find(circuit.Result.VerdictLine + ".");
+    ASSERT_NE(verdict, std::string::npos);
+    EXPECT_LT(verdict, reading.find("6. Проверка по методике ГОСТ 28249-93"));
+    EXPECT_TRUE(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "80", pdf.string(),
+                         (ArtifactDirectory / "report-standard-check").string()}));
+}
+
 TEST_F(ReportRunOfficeTest, WhenTheOfficeDiesMidwayTheRunEndsAndTheNextRunStartsAFreshOne)
 {
     // The server starts each office itself, as in the program, so the fresh one is on the
@@ -341,7 +401,8 @@ TEST_F(ReportRunOfficeTest, WhenTheOfficeDiesMidwayTheRunEndsAndTheNextRunStarts
     };
     RunWordReport(circuit, Places(), window);
     EXPECT_THAT(window.Messages(),
-                ElementsAre("Связь с LibreOffice потеряна во время формирования отчёта. "
+                ElementsAre("Связь с LibreOffice потеряна во время формирования отчёта "
+                            "(LibreOffice завершился или закрыл соединение). "
                             "Повторите формирование отчёта."));
     EXPECT_EQ(window.Position(), 60);
     EXPECT_FALSE(window.Shown());
@@ -364,7 +425,8 @@ TEST_F(ReportRunOfficeTest, AFailedRunLeavesNoHiddenOfficeBehind)
         const std::string missing = (Office().FilesDirectory() / "Отчёт.doc").string();
         TRecordingReportWindow window;
         RunWordReport(CalculatedCircuit(2), Places(missing), window);
-        ExpectTemplateNotOpened(window, missing);
+        ExpectTemplateNotOpened(window, "Не найден шаблон отчёта: " + missing +
+                                            ". Файл «Отчёт.doc» должен лежать рядом с программой.");
     }
     {
         SCOPED_TRACE("conversion error in a section");
@@ -413,7 +475,347 @@ TEST_F(ReportRunOfficeTest, ATemplateThatIsNoDocumentEndsTheRunWithItsPath)
 
     TRecordingReportWindow window;
     RunWordReport(CalculatedCircuit(2), Places(notADocument), window);
-    ExpectTemplateNotOpened(window, notADocument);
+    ExpectTemplateNotOpened(window, "Не удалось открыть шаблон отчёта: «" + notADocument +
+                                        "» не документ Word: LibreOffice прочёл его как "
+                                        "простой текст.");
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Where the office stops answering (SIGSTOP): when the status line says Status, or else when
+// the bar reaches Position.
+struct THangCase
+{
+    const char* Name;
+    std::string Status;
+    int Position;
+    std::string Message;
+};
+
+void PrintTo(const THangCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class ReportRunHungOfficeTest : public ReportRunOfficeTest,
+                                public ::testing::WithParamInterface<THangCase>
+{
+};
+
+// The server starts the office itself, as in the program: the watchdog cuts the call and kills
+// that office, and the next run starts a new one.
+TEST_P(ReportRunHungOfficeTest, EndsWithinTheDeadlineLeavesNoOfficeAndTheNextRunWorks)
+{
+    const THangCase& c = GetParam();
+    Office({.StartOffice = false});
+    RegisterShortDeadlines(!c.Status.empty());
+    const TCircuitData circuit = CalculatedCircuit(3);
+    TRecordingReportWindow window;
+    std::optional<Clock::time_point> stopped;
+    const auto stop = [&] {
+        if (!stopped) {
+            support::SignalGroups(Office().OfficeProcessIds(), SIGSTOP);
+            stopped = Clock::now();
+        }
+    };
+    window.OnAdvance = [&](int position) {
+        if (c.Status.empty() && position == c.Position) {
+            stop();
+        }
+    };
+    window.OnStatus = [&](const std::string& text) {
+        if (text == c.Status) {
+            stop();
+        }
+    };
+    RunWordReport(circuit, Places(), window);
+    ASSERT_TRUE(stopped.has_value());
+    const double tookS = SecondsSince(*stopped);
+    std::cout << "[ measured ] office stopped " << c.Name << ": windows back after " << tookS
+              << " s\n";
+    EXPECT_LT(tookS, 30.0);
+    EXPECT_THAT(window.Messages(), ElementsAre(c.Message));
+    EXPECT_FALSE(window.Shown());
+    EXPECT_EQ(WordApp, nullptr);
+    EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
+    // The killed office's pipe is not left behind.
+    EXPECT_FALSE(std::filesystem::exists("/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" +
+                                         Office().ServerOptions().PipeName));
+
+    writer::RegisterWordApplication(Office().ServerOptions());
+    TRecordingReportWindow second;
+    RunWordReport(circuit, Places(), second);
+    EXPECT_THAT(second.Messages(), IsEmpty());
+    EXPECT_EQ(second.Position(), 100);
+    EXPECT_THAT(Office().DocumentText(), Not(HasSubstr("##")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, ReportRunHungOfficeTest,
+    ::testing::Values(THangCase{"AtTheOpen", "Открытие шаблона…", 0,
+                                "Связь с LibreOffice потеряна при открытии шаблона отчёта "
+                                "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
+                      THangCase{"AtAFill", "", 36,
+                                "Связь с LibreOffice потеряна во время формирования отчёта "
+                                "(LibreOffice не ответил за 3 с). Повторите формирование отчёта."},
+                      THangCase{"AtTheShow", "Показ отчёта…", 0,
+                                "Связь с LibreOffice потеряна при показе отчёта (LibreOffice не "
+                                "ответил за 3 с). Повторите формирование отчёта."}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// The fixture's office stands for the user's own LibreOffice with a document of the user's:
+// a hung run lets go of it and never signals it.
+TEST_F(ReportRunOfficeTest, TheUsersOwnOfficeAndDocumentSurviveAHungRun)
+{
+    const std::filesystem::path mine = Office().FilesDirectory() / "mine.fodt";
+    std::ofstream(mine, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body><office:text><text:p>Документ пользователя</text:p></office:text></office:body>
+</office:document>
+)";
+    Office().OpenWithMacrosAllowed(mine);
+    ASSERT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+    RegisterShortDeadlines();
+
+    TRecordingReportWindow window;
+    std::optional<Clock::time_point> stopped;
+    window.OnAdvance = [&](int position) {
+        if (position == 36 && !stopped) {
+            support::SignalGroups(Office().OfficeProcessIds(), SIGSTOP);
+            stopped = Clock::now();
+        }
+    };
+    RunWordReport(CalculatedCircuit(2), Places(), window);
+    ASSERT_TRUE(stopped.has_value());
+    const double tookS = SecondsSince(*stopped);
+    std::cout << "[ measured ] the user's office stopped at a fill: windows back after " << tookS
+              << " s\n";
+    EXPECT_LT(tookS, 30.0);
+    EXPECT_THAT(window.Messages(), ElementsAre(HasSubstr("LibreOffice не ответил за 3 с")));
+
+    support::SignalGroups(Office().OfficeProcessIds(), SIGCONT);
+    EXPECT_TRUE(Office().OfficeRunning());
+    // The cut connection was the fixture's too.
+    Office().ForgetClient();
+    EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+
+    // The next run closes the hidden half-filled document the lost run had to leave.
+    writer::RegisterWordApplication(Office().ServerOptions());
+    TRecordingReportWindow second;
+    RunWordReport(CalculatedCircuit(2), Places(), second);
+    EXPECT_THAT(second.Messages(), IsEmpty());
+    EXPECT_EQ(Office().OpenDocumentCount(), 2U);
+    EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+    EXPECT_EQ(Office().DocumentsContaining("##"), 0U);
+}
+
+// An office that takes the connection and then never answers: the handshake is cut at the
+// start deadline.
+TEST(ReportRunSilentOfficeTest, AnOfficeThatAcceptsAndNeverAnswersEndsTheRunInTime)
+{
+    support::TTemporaryDirectory root("viltar-silent-");
+    const std::filesystem::path office = root.Path() / "silent-office";
+    std::ofstream(office, std::ios::binary) << "#!/bin/sh\nexec sleep 600\n";
+    std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+
+    writer::WriterOptions options;
+    options.OfficeExecutable = office.string();
+    options.ProfileDirectory = (root.Path() / "profile").string();
+    options.PipeName = writer::MakeUniquePipeName();
+    options.Headless = true;
+    options.Deadlines.Start = 3s;
+    const std::string pipe = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + options.PipeName;
+
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", pipe.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> accepted{0};
+    std::vector<int> connections;
+    std::thread acceptor([&] {
+        while (!stop) {
+            pollfd waiting{listener, POLLIN, 0};
+            if (poll(&waiting, 1, 50) == 1) {
+                const int connection = accept(listener, nullptr, nullptr);
+                if (connection >= 0) {
+                    connections.push_back(connection);
+                    ++accepted;
+                }
+            }
+        }
+    });
+
+    automation::CoInitialize();
+    writer::RegisterWordApplication(options);
+    TRecordingReportWindow window;
+    const Clock::time_point started = Clock::now();
+    RunWordReport(CalculatedCircuit(1), {TemplateDocument, options.OfficeExecutable}, window);
+    const double tookS = SecondsSince(started);
+    std::cout << "[ measured ] an office that never answers: windows back after " << tookS
+              << " s\n";
+    EXPECT_LT(tookS, 30.0);
+    EXPECT_GE(accepted.load(), 1);
+    EXPECT_THAT(window.Messages(),
+                ElementsAre("Не удалось запустить LibreOffice Writer (" + office.string() +
+                            "): LibreOffice не ответил за 3 с."));
+    EXPECT_TRUE(
+        WaitUntil(5s, [&] { return support::ProcessesWithArgument(office.string()).empty(); }));
+
+    automation::UnregisterClass(writer::WordApplicationProgId);
+    automation::CoUninitialize();
+    stop = true;
+    acceptor.join();
+    for (const int connection : connections) {
+        close(connection);
+    }
+    close(listener);
+    unlink(pipe.c_str());
+}
+
+// Under the laxest umask the office's pipe admits this user alone, and once the report is shown
+// the office stops listening on it.
+TEST_F(ReportRunOfficeTest, TheOfficePipeIsPrivateAndClosedOnceTheReportIsShown)
+{
+    Office({.StartOffice = false});
+    writer::WriterOptions options = Office().ServerOptions();
+    // A pipe of the server's own, as in the program.
+    options.PipeName.clear();
+    writer::RegisterWordApplication(options);
+
+    std::string pipe;
+    std::optional<mode_t> mode;
+    TRecordingReportWindow window;
+    window.OnAdvance = [&](int position) {
+        if (position != 36) {
+            return;
+        }
+        for (const pid_t process : Office().OfficeProcessIds()) {
+            const std::string commandLine =
+                support::ReadWholeFile("/proc/" + std::to_string(process) + "/cmdline");
+            const std::string accept = "--accept=pipe,name=";
+            if (const auto at = commandLine.find(accept); at != std::string::npos) {
+                const auto begin = at + accept.size();
+                pipe = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" +
+                       commandLine.substr(begin, commandLine.find(';', begin) - begin);
+            }
+        }
+        struct stat status = {};
+        if (!pipe.empty() && stat(pipe.c_str(), &status) == 0) {
+            mode = status.st_mode & 0777;
+        }
+    };
+    const mode_t saved = umask(0);
+    RunWordReport(CalculatedCircuit(2), Places(), window);
+    umask(saved);
+
+    EXPECT_THAT(window.Messages(), IsEmpty());
+    ASSERT_FALSE(pipe.empty());
+    ASSERT_TRUE(mode.has_value());
+    EXPECT_EQ(*mode, 0700U) << std::oct << *mode;
+    EXPECT_TRUE(WaitUntil(10s, [&] { return !std::filesystem::exists(pipe); })) << pipe;
+    // The shown report stays open in its office.
+    EXPECT_TRUE(Office().OfficeRunning());
+    // The fixture cannot reach that office on its own pipe.
+    Office().KillOffice();
+}
+
+// Starts a program of ours with an argument vector; -1 when it cannot be started.
+pid_t Spawn(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// The wait status once the process ended within the timeout.
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    int status = 0;
+    if (WaitUntil(timeout, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        return status;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+class ReportRunEndSignalTest : public ReportRunOfficeTest,
+                               public ::testing::WithParamInterface<bool>
+{
+};
+
+// SIGTERM while the report is being filled: the run stops, the hidden document is closed, an
+// office of ours is ended, and an office that is the user's keeps the user's document.
+TEST_P(ReportRunEndSignalTest, SigtermMidRunLeavesNoOfficeOfOursAndNoHiddenDocument)
+{
+    const bool usersOffice = GetParam();
+    Office({.StartOffice = usersOffice});
+    const std::filesystem::path mine = Office().FilesDirectory() / "mine.fodt";
+    if (usersOffice) {
+        std::ofstream(mine, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body><office:text><text:p>Документ пользователя</text:p></office:text></office:body>
+</office:document>
+)";
+        Office().OpenWithMacrosAllowed(mine);
+    }
+    const std::filesystem::path ready = Office().FilesDirectory() / "ready";
+    const std::string pipe = usersOffice ? "-" : Office().ServerOptions().PipeName;
+    const pid_t helper = Spawn({VILTAR_SIGNAL_HELPER, Office().ServerOptions().ProfileDirectory,
+                                pipe, TemplateDocument, ready.string()});
+    ASSERT_GT(helper, 0);
+    ASSERT_TRUE(WaitUntil(60s, [&] { return std::filesystem::exists(ready); }));
+
+    const Clock::time_point signalled = Clock::now();
+    kill(helper, SIGTERM);
+    const std::optional<int> status = WaitForExit(helper, 30s);
+    const double tookS = SecondsSince(signalled);
+    std::cout << "[ measured ] SIGTERM mid-run (" << (usersOffice ? "the user's" : "our own")
+              << " office): program ended after " << tookS << " s\n";
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    if (usersOffice) {
+        EXPECT_TRUE(Office().OfficeRunning());
+        EXPECT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
+        EXPECT_EQ(Office().DocumentsContaining("##"), 0U);
+    } else {
+        EXPECT_TRUE(WaitUntil(5s, [this] { return !Office().OfficeRunning(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Office, ReportRunEndSignalTest, ::testing::Bool(),
+                         [](const auto& testCase) {
+                             return testCase.param ? "TheUsersOwn" : "OursAlone";
+                         });
+
+// The program itself ends on SIGTERM as on "Выход".
+TEST(ProgramEndSignalTest, SigtermEndsTheProgram)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const pid_t program = Spawn({VILTAR_PROGRAM});
+    ASSERT_GT(program, 0);
+    std::this_thread::sleep_for(1s);
+    kill(program, SIGTERM);
+    const std::optional<int> status = WaitForExit(program, 15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 TEST(ReportRunWithoutOfficeTest, SaysWhichProgramIsMissingAndClosesTheProgress)

@@ -11,6 +11,7 @@
 #include "ReportPlan.h"
 #include "ReportRunTestSupport.h"
 #include "ShortCircuitCalc.h"
+#include "StandInTemplate.h"
 #include "WordAutomation.h"
 
 #include <gmock/gmock.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace viltar::testing {
@@ -26,19 +28,20 @@ namespace {
 
 using fake::Failure;
 using fake::RecordingWordApplication;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
-const TReportRunPlaces Places{"/opt/ВИЛТАР/Отчёт.doc", "/nonexistent/soffice"};
+const TReportRunPlaces Places{support::StandInTemplatePath(), "/nonexistent/soffice"};
 
 const std::string NoOfficeMessage =
     "Не удалось запустить LibreOffice Writer (/nonexistent/soffice). "
     "Установите пакет libreoffice-writer и повторите.";
-const std::string OfficeLostMessage = "Связь с LibreOffice потеряна во время формирования отчёта. "
-                                      "Повторите формирование отчёта.";
 
 // The calls of one word operation; "%" stands for a value, which becomes part of the token.
 struct TOperationPattern
@@ -290,7 +293,7 @@ TEST_P(ReportRunSectionCountTest, MakesThePlansFillsAroundTheDiagramAndShowsTheO
         circuit.Section(1) = TLineSection{};
     }
 
-    std::vector<std::string> expected{"start", "visible 0", "open /opt/ВИЛТАР/Отчёт.doc"};
+    std::vector<std::string> expected{"start", "visible 0", "open " + Places.TemplatePath};
     int position = 0;
     AddFills(expected, CommonReportFills(circuit), position);
     if (n > 0) {
@@ -362,39 +365,180 @@ TEST_F(ReportRunTest, LabelsTheDiagramAfterTheExtraFillsAndBeforeShowing)
     EXPECT_EQ(*(lastProgress + 3), "replace 6–10");
 }
 
+// The standard's check is the last block of extra fills, after the conclusion and before the
+// diagram's labels. By hand (the method's factors are pinned in the calculation's tests):
+//   400 kV·A Y/Yн: |Zт| = 0,065 Ω, uR = 5,5/400 = 1,375 %, cos φ = 1,375/4,5 = 0,30556:
+//     Rт = 0,01986 Ω, Xт = 0,065·0,95217 = 0,06189 Ω.
+//   Section 1, 120 m PVC Al 95/50 mm²: (0,320 + 0,641)·0,12 = 0,1153 Ω at 20 °C, at 160 °C
+//     ×1,56 = 0,1799 Ω; X 0,01856 Ω. Section 2, 37,5 m paper Cu 70/35 mm²: 0,0297 Ω, at
+//     200 °C ×1,72 = 0,05108 Ω; X 0,005833 Ω.
+//   End of section 1: |0,21476 + j0,08045| = 0,22933 Ω, 219,393/0,22933 = 956,7 А.
+//   End of line: |0,26584 + j0,08628| = 0,27949 Ω (arc 0,015 Ω), 785,0 А ≥ 1,4·100·5 = 700 А.
+TEST_F(ReportRunTest, FillsTheStandardCheckSectionAfterTheConclusion)
+{
+    const std::vector<std::string> operations = Run(CalculatedCircuit(2));
+    const std::vector<std::pair<std::string, std::string>> fills = {
+        {"##gstr&", "Zт = Rт + jXт = 0,01986 + j0,06189 Ом"},
+        {"##gsn1&", "Участок 1"},
+        {"##gst1&", "160"},
+        {"##gsa1&", "0,1153"},
+        {"##gsr1&", "0,1799"},
+        {"##gsx1&", "0,01856"},
+        {"##gsi1&", "956,7"},
+        {"##gsn2&", "Участок 2"},
+        {"##gst2&", "200"},
+        {"##gsa2&", "0,0297"},
+        {"##gsr2&", "0,05108"},
+        {"##gsx2&", "0,005833"},
+        {"##gsi2&", "785,0"},
+    };
+    std::vector<std::string> expected{"find ##vrw&", "replace "};
+    for (const auto& [placeholder, value] : fills) {
+        expected.insert(expected.end(), {"to start", "find " + placeholder, "replace " + value});
+    }
+    // Sections 3 to 5 are not in the line: their rows stay blank.
+    for (int k = 3; k <= SectionCount; ++k) {
+        for (const char* column : {"gsn", "gst", "gsa", "gsr", "gsx", "gsi"}) {
+            expected.insert(expected.end(),
+                            {"to start", "find ##" + std::string(column) + std::to_string(k) + "&",
+                             "replace "});
+        }
+    }
+    for (const auto& [placeholder, value] : std::vector<std::pair<std::string, std::string>>{
+             {"##gsik&", "Iкз.мин = c · Uном / √3 / |Zт + ΣZп + Rд| = 219,4 / |0,2658 + "
+                         "j0,08628| = 785,0 А"},
+             {"##gsrule&", "Ток надёжного срабатывания аппарата защиты по ПУЭ (6-е изд.), "
+                           "п. 1.7.79: ток КЗ не менее 1,4 уставки мгновенного расцепителя "
+                           "автоматического выключателя с номинальным током до 100 А: 1,4 · "
+                           "100 · 5 = 700 А."},
+             {"##gsvrd&",
+              "Проверка по ГОСТ 28249-93: Iкз.мин = 785,0 А, требуется ≥ 700 А — выполнено."},
+             {"##gsw&", "Вывод проверки совпадает с выводом основного расчёта (раздел 5)."}}) {
+        expected.insert(expected.end(), {"to start", "find " + placeholder, "replace " + value});
+    }
+    expected.push_back("label 79 69 40 20 Т\n400 кВ·А");
+
+    const auto first = std::find(operations.begin(), operations.end(), "find ##vrw&");
+    ASSERT_NE(first, operations.end());
+    ASSERT_GE(static_cast<std::size_t>(operations.end() - first), expected.size());
+    EXPECT_THAT(
+        std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())),
+        ElementsAreArray(expected));
+}
+
 TEST_F(ReportRunTest, WithoutAnOfficeClosesTheProgressAndSaysWhatIsMissing)
 {
     struct TCase
     {
         std::string OfficeExecutable;
-        std::string Message;
+        ::testing::Matcher<std::string> Message;
     };
     const std::string installed = std::filesystem::canonical("/proc/self/exe").string();
     const TCase cases[] = {
-        {"/nonexistent/soffice", NoOfficeMessage},
-        // Present, yet it did not start: installing it again would not help.
-        {installed, "Не удалось запустить LibreOffice Writer (" + installed +
-                        "): программа не ответила. Повторите формирование отчёта."},
+        {"/nonexistent/soffice", "message " + NoOfficeMessage},
+        // Present, yet it did not start: installing it again would not help; the server's
+        // reason is named.
+        {installed,
+         AllOf(StartsWith("message Не удалось запустить LibreOffice Writer (" + installed + "): "),
+               EndsWith(": Word не установлен."))},
     };
     word.FailCreation();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.OfficeExecutable);
         TRecordingReportWindow runWindow;
         RunWordReport(CalculatedCircuit(3), {Places.TemplatePath, c.OfficeExecutable}, runWindow);
-        EXPECT_THAT(runWindow.EventNames(), ElementsAre("start", "finish", "message " + c.Message));
+        EXPECT_THAT(runWindow.EventNames(), ElementsAre("start", "finish", c.Message));
+        EXPECT_THAT(runWindow.Statuses(), ElementsAre("Запуск LibreOffice…"));
     }
     EXPECT_THAT(word.Calls(), IsEmpty());
     EXPECT_EQ(WordApp, nullptr);
 }
 
-TEST_F(ReportRunTest, ATemplateThatDoesNotOpenLetsTheOfficeGoAndNamesThePath)
+TEST_F(ReportRunTest, ATemplateThatDoesNotOpenLetsTheOfficeGoAndSaysWhy)
 {
     word.FailMember("Open", Failure::AutomationError);
-    EXPECT_THAT(Run(CalculatedCircuit(3)),
-                ElementsAre("start", "visible 0", "open /opt/ВИЛТАР/Отчёт.doc", "finish", "quit",
-                            "message Не удалось открыть шаблон отчёта: /opt/ВИЛТАР/Отчёт.doc. "
-                            "Файл «Отчёт.doc» должен лежать рядом с программой."));
+    EXPECT_THAT(
+        Run(CalculatedCircuit(3)),
+        ElementsAre("start", "visible 0", "open " + Places.TemplatePath, "finish", "quit",
+                    "message Не удалось открыть шаблон отчёта: Word отклонил вызов «Open»."));
+    EXPECT_THAT(window.Statuses(), ElementsAre("Запуск LibreOffice…", "Открытие шаблона…"));
     ExpectNothingLeft();
+}
+
+// The office dying while it loads the template is no fault of the template.
+TEST_F(ReportRunTest, AnOfficeLostWhileOpeningIsToldAsLostNotAsABadTemplate)
+{
+    word.FailMember("Open", Failure::Disconnected);
+    EXPECT_THAT(Run(CalculatedCircuit(3)),
+                ElementsAre("start", "visible 0", "open " + Places.TemplatePath, "finish", "quit",
+                            "message Связь с LibreOffice потеряна при открытии шаблона отчёта "
+                            "(Word пропал во время «Open»). Повторите формирование отчёта."));
+    ExpectNothingLeft();
+}
+
+// What is no template is refused before an office is started.
+TEST_F(ReportRunTest, ATemplateThatIsNoReadableFileIsRefusedWithoutAnOffice)
+{
+    const std::filesystem::path directory =
+        std::filesystem::path(Places.TemplatePath).parent_path() / "refused";
+    std::filesystem::create_directories(directory / "Отчёт.doc");
+    const std::string empty = (directory / "empty.doc").string();
+    std::ofstream(empty, std::ios::binary).flush();
+    struct TCase
+    {
+        std::string Path;
+        std::string Message;
+    };
+    const std::string missing = (directory / "missing.doc").string();
+    const std::string notAFile = (directory / "Отчёт.doc").string();
+    const TCase cases[] = {
+        {missing, "Не найден шаблон отчёта: " + missing +
+                      ". Файл «Отчёт.doc» должен лежать рядом с программой."},
+        {notAFile, "Шаблон отчёта " + notAFile +
+                       " не является файлом. На его месте должен лежать файл «Отчёт.doc»."},
+        {empty,
+         "Шаблон отчёта пуст: " + empty + ". Восстановите файл «Отчёт.doc» рядом с программой."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TRecordingReportWindow runWindow;
+        RunWordReport(CalculatedCircuit(3), {c.Path, Places.OfficeExecutable}, runWindow);
+        EXPECT_THAT(runWindow.EventNames(), ElementsAre("start", "finish", "message " + c.Message));
+    }
+    EXPECT_EQ(word.ApplicationsCreated(), 0);
+    std::filesystem::remove_all(directory);
+}
+
+// A click that arrives while a run is going (the window delivers it before the run ends)
+// starts nothing.
+TEST_F(ReportRunTest, ARunAskedForDuringARunDoesNothing)
+{
+    const TCircuitData circuit = CalculatedCircuit(2);
+    std::size_t callsBefore = 0;
+    std::size_t callsAfter = 0;
+    TRecordingReportWindow nested;
+    window.OnAdvance = [&](int position) {
+        if (position == 33) {
+            callsBefore = word.Calls().size();
+            RunWordReport(circuit, Places, nested);
+            callsAfter = word.Calls().size();
+        }
+    };
+    Run(circuit);
+    EXPECT_GT(callsBefore, 0U);
+    EXPECT_EQ(callsAfter, callsBefore);
+    EXPECT_THAT(nested.EventNames(), IsEmpty());
+    EXPECT_EQ(word.ApplicationsCreated(), 1);
+    EXPECT_EQ(window.Position(), 100);
+    EXPECT_THAT(window.Messages(), IsEmpty());
+    EXPECT_THAT(window.Statuses(), ElementsAre("Запуск LibreOffice…", "Открытие шаблона…",
+                                               "Заполнение отчёта…", "Показ отчёта…"));
+
+    // Once it is over, the next click runs again.
+    TRecordingReportWindow next;
+    RunWordReport(circuit, Places, next);
+    EXPECT_EQ(word.ApplicationsCreated(), 2);
+    EXPECT_EQ(next.Position(), 100);
 }
 
 TEST_F(ReportRunTest, SkipsWhatTheTemplateLacksAfterTwoAttemptsAndListsItOnceAtTheEnd)
@@ -480,12 +624,19 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         // The fill's move to the start, its two attempts and the check.
                         {"progress 60", FailedSelection, FailedSelection, FailedSelection,
-                         FailedSelection, "finish", "quit", "message " + OfficeLostMessage}},
-        TOfficeLossCase{"GoneWhenTheDocumentIsToBeShown",
-                        [](ReportRunTest& test) {
-                            test.word.FailMember("Visible", Failure::AutomationError, 2);
-                        },
-                        {"visible -1", "finish", "quit", "message " + OfficeLostMessage}}),
+                         FailedSelection, "finish", "quit",
+                         "message Связь с LibreOffice потеряна во время формирования отчёта "
+                         "(Word отклонил вызов «Selection»). Повторите формирование отчёта."}},
+        TOfficeLossCase{
+            "GoneWhenTheDocumentIsToBeShown",
+            [](ReportRunTest& test) {
+                test.word.FailMember("Visible", Failure::AutomationError, 2);
+            },
+            // A failed show is no loss: whatever was shown is the user's, the office is only
+            // let go.
+            {"visible -1", "finish",
+             "message Не удалось показать отчёт (Word отклонил вызов «Visible»). Повторите "
+             "формирование отчёта."}}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 struct TConversionErrorCase

@@ -150,6 +150,14 @@ void TRecordingReportWindow::AdvanceProgress(int by)
     }
 }
 
+void TRecordingReportWindow::ShowProgressStatus(const std::string& text)
+{
+    statuses_.push_back(text);
+    if (OnStatus) {
+        OnStatus(text);
+    }
+}
+
 void TRecordingReportWindow::FinishProgress()
 {
     shown_ = false;

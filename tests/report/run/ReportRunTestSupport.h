@@ -36,6 +36,7 @@ public:
 
     void StartProgress() override;
     void AdvanceProgress(int by) override;
+    void ShowProgressStatus(const std::string& text) override;
     void FinishProgress() override;
     void ShowReportMessage(const std::string& text) override;
 
@@ -44,8 +45,12 @@ public:
     const std::vector<TEvent>& Events() const { return events_; }
     std::vector<std::string> EventNames() const;
     std::vector<std::string> Messages() const;
+    // The status lines, in order; not among the events.
+    const std::vector<std::string>& Statuses() const { return statuses_; }
     // Called after the bar has moved, with its new position.
     std::function<void(int position)> OnAdvance;
+    // Called when the status line changes, with its new text.
+    std::function<void(const std::string& text)> OnStatus;
 
 private:
     void Record(std::string what);
@@ -54,6 +59,7 @@ private:
     int position_ = 0;
     bool shown_ = false;
     std::vector<TEvent> events_;
+    std::vector<std::string> statuses_;
 };
 
 } // namespace viltar::testing

@@ -139,7 +139,7 @@ OfficeFixture::OfficeFixture(Settings settings)
         options_.PipeName = pipeName_;
     }
     options_.Headless = true;
-    options_.ConnectTimeout = settings_.ConnectTimeout;
+    options_.Deadlines.Start = settings_.ConnectTimeout;
     try {
         std::filesystem::create_directories(files_);
         std::filesystem::create_directories(officeTemp);
@@ -300,6 +300,23 @@ std::vector<DocumentShape> OfficeFixture::DocumentShapes()
     });
 }
 
+std::size_t OfficeFixture::DocumentsContaining(std::string_view text)
+{
+    return ReportingOfficeErrors([&] {
+        std::size_t count = 0;
+        for (const auto& document : ConnectedClient().TextDocuments()) {
+            const uno::Reference<css::util::XSearchable> searchable(document, uno::UNO_QUERY_THROW);
+            const uno::Reference<css::util::XSearchDescriptor> descriptor =
+                searchable->createSearchDescriptor();
+            descriptor->setSearchString(writer::ToOUString(text));
+            if (searchable->findFirst(descriptor).is()) {
+                ++count;
+            }
+        }
+        return count;
+    });
+}
+
 std::optional<TextFormat> OfficeFixture::FormatOfText(std::string_view text)
 {
     return ReportingOfficeErrors([&]() -> std::optional<TextFormat> {
@@ -392,6 +409,11 @@ void OfficeFixture::CloseAllDocuments()
             }
         }
     });
+}
+
+void OfficeFixture::ForgetClient()
+{
+    client_.reset();
 }
 
 std::vector<pid_t> OfficeFixture::OfficeProcessIds() const

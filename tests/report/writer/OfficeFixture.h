@@ -102,6 +102,8 @@ public:
     std::vector<DocumentLine> DocumentLines();
     // Every shape on the one open text document's draw page, in drawing order.
     std::vector<DocumentShape> DocumentShapes();
+    // How many open text documents hold text (case-sensitive).
+    std::size_t DocumentsContaining(std::string_view text);
     // The formatting of the first occurrence of text (case-sensitive); nullopt when absent.
     std::optional<TextFormat> FormatOfText(std::string_view text);
     // Stores the one open text document with an export filter ("writer_pdf_Export",
@@ -116,6 +118,9 @@ public:
     // (css::document::MacroExecMode: 0 = never execute).
     int DocumentMacroExecutionMode();
     void CloseAllDocuments();
+    // Drops the fixture's own connection, so that the next reader connects anew (after the
+    // server cut the connection it shares with the fixture).
+    void ForgetClient();
 
     // The office processes running on this fixture's profile.
     std::vector<pid_t> OfficeProcessIds() const;

@@ -3,13 +3,18 @@
 
 #include "OfficeFixture.h"
 #include "OfficeProcesses.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace viltar::testing {
 namespace {
@@ -412,6 +417,89 @@ TEST_F(WriterApplicationTest, OpenRaisesForWhatCannotBeOpenedAsTextAndAcceptsRel
     EXPECT_THROW(application->GetIDOfName(u"Documentz"), EAutomationError);
 }
 
+// A flat text document with one external link: a section taken from another file, or an image
+// on an HTTP address.
+std::string LinkingDocument(const std::string& link)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body>
+  <office:text>
+   <text:p>Ссылка ##a&amp;</text:p>
+)" + link + R"(
+  </office:text>
+ </office:body>
+</office:document>
+)";
+}
+
+// Whatever the template is, the file is only read: it is refused before the office sees it, or
+// refused and closed once loaded; no document stays open and the bytes stay as they were.
+TEST_F(WriterApplicationTest, RefusesTemplatesThatAreNoFileEmptyOrLinkedAndNeverChangesThem)
+{
+    const std::filesystem::path directory = Office().FilesDirectory() / "Отчёт.doc";
+    std::filesystem::create_directories(directory);
+    const std::filesystem::path empty = Office().FilesDirectory() / "empty.doc";
+    WriteFile(empty, "");
+    const std::filesystem::path fifo = Office().FilesDirectory() / "fifo.doc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path other = Office().FilesDirectory() / "other.fodt";
+    WriteFile(other, LinkingDocument(""));
+    const std::filesystem::path linkedSection = Office().FilesDirectory() / "section.fodt";
+    WriteFile(
+        linkedSection,
+        LinkingDocument(R"(<text:section text:name="Linked"><text:section-source xlink:href=")" +
+                        writer::FileUrlFromAbsolutePath(other.string()) +
+                        R"(" xlink:type="simple"/></text:section>)"));
+    const std::filesystem::path linkedImage = Office().FilesDirectory() / "image.fodt";
+    WriteFile(linkedImage,
+              LinkingDocument(R"(<text:p><draw:frame draw:name="Picture" text:anchor-type="as-char"
+ svg:width="1cm" svg:height="1cm"><draw:image xlink:href="http://127.0.0.1:9/picture.png"
+ xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame></text:p>)"));
+
+    struct Case
+    {
+        std::filesystem::path Path;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {directory, "не обычный файл"},   {empty, "пуст"},
+        {fifo, "не обычный файл"},        {linkedSection, "содержит ссылки"},
+        {linkedImage, "содержит ссылки"},
+    };
+    Dispatch application = Office().CreateWordApplication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path.string());
+        const std::string before =
+            std::filesystem::is_regular_file(c.Path) ? support::ReadWholeFile(c.Path) : "";
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            Open(*application, c.Path);
+            ADD_FAILURE() << "opened";
+        } catch (const EAutomationError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Reason), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Path.string()), std::string::npos);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+        EXPECT_EQ(Office().OpenDocumentCount(), 0U);
+        if (std::filesystem::is_regular_file(c.Path)) {
+            EXPECT_EQ(support::ReadWholeFile(c.Path), before);
+        }
+    }
+    // Nothing was written beside them (no lock file).
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(Office().FilesDirectory())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 7U); // the six above and the placeholder document
+}
+
 TEST_F(WriterApplicationTest, KilledOfficeMakesTheNextCallsRaise)
 {
     Dispatch application = Office().CreateWordApplication();
@@ -506,12 +594,62 @@ TEST(WriterApplicationOfficeTest, GivesUpOnAnOfficeThatDoesNotAnswer)
         SCOPED_TRACE(executable.string());
         writer::WriterOptions options = office.ServerOptions();
         options.OfficeExecutable = executable.string();
-        options.ConnectTimeout = std::chrono::milliseconds(1500);
+        options.Deadlines.Start = std::chrono::milliseconds(1500);
         writer::RegisterWordApplication(options);
         EXPECT_THROW(office.CreateWordApplication(), EAutomationError);
         // What it started is gone again.
         EXPECT_FALSE(office.OfficeRunning());
     }
+}
+
+// A home or profile the office could not write is named at once, before any office starts.
+TEST(WriterApplicationOfficeTest, NamesAMissingHomeOrUnusableProfileBeforeStarting)
+{
+    support::TTemporaryDirectory root("viltar-profile-");
+    const std::filesystem::path file = root.Path() / "file";
+    WriteFile(file, "x");
+    const std::optional<std::string> savedHome =
+        std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    struct Case
+    {
+        const char* Home; // nullptr: unset
+        std::string Profile;
+        std::string Reason;
+    };
+    const std::string missingHome = (root.Path() / "nobody").string();
+    const Case cases[] = {
+        {nullptr, "", "не задана домашняя папка (HOME): LibreOffice негде хранить свой профиль"},
+        {missingHome.c_str(), "", "домашняя папка " + missingHome + " не существует"},
+        {"/", (file / "profile").string(),
+         "папка профиля LibreOffice " + (file / "profile").string() + " недоступна для записи"},
+    };
+    automation::CoInitialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        if (c.Home != nullptr) {
+            setenv("HOME", c.Home, 1);
+        } else {
+            unsetenv("HOME");
+        }
+        writer::WriterOptions options;
+        options.ProfileDirectory = c.Profile;
+        options.Headless = true;
+        writer::RegisterWordApplication(options);
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            automation::CoCreateInstance(
+                automation::CLSIDFromProgID(writer::WordApplicationProgId));
+            ADD_FAILURE() << "created";
+        } catch (const EAutomationError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Reason);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    }
+    if (savedHome) {
+        setenv("HOME", savedHome->c_str(), 1);
+    }
+    automation::UnregisterClass(writer::WordApplicationProgId);
+    automation::CoUninitialize();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "NumberText.h"
 #include "ProtectiveDevice.h"
 #include "ShortCircuitCalc.h"
+#include "StandardCheck.h"
 #include "Startup.h"
 #include "TransformerTable.h"
 #include "Unit1.h"
@@ -1095,8 +1096,12 @@ private:
                              box.Text.startsWith(QStringLiteral("Задайте")) ||
                              box.Text.startsWith(QStringLiteral("Длина участка")) ||
                              box.Text.startsWith(QStringLiteral("Переходное сопротивление"));
-        const bool warning = box.Text == toolkit::ToQString(NoTransformerDataMessage) ||
-                             box.Text == toolkit::ToQString(ArcResistanceWarningMessage) || refusal;
+        // The standard's check disagreeing with the verdict of the circuit as calculated.
+        const std::string disagreement = StandardCheckOutcomeFor(mainWindow_.CircuitData()).Warning;
+        const bool warning =
+            box.Text == toolkit::ToQString(NoTransformerDataMessage) ||
+            box.Text == toolkit::ToQString(ArcResistanceWarningMessage) ||
+            (!disagreement.empty() && box.Text == toolkit::ToQString(disagreement)) || refusal;
         if (titled && box.Icon == QMessageBox::NoIcon && warning) {
             ++boxCounts_["warning"];
             return {};

@@ -1,0 +1,42 @@
+#include "EndSignals.h"
+
+#include "ReportRun.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <signal.h>
+
+#include <mutex>
+#include <thread>
+
+namespace viltar {
+
+void InstallEndSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t endSignals;
+        sigemptyset(&endSignals);
+        sigaddset(&endSignals, SIGTERM);
+        sigaddset(&endSignals, SIGINT);
+        sigaddset(&endSignals, SIGHUP);
+        // Threads started later inherit the mask, so only the thread below takes them.
+        pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+        std::thread([endSignals] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&endSignals, &signal) != 0) {
+                    continue;
+                }
+                RequestReportRunEnd();
+                if (QCoreApplication* application = QCoreApplication::instance()) {
+                    QMetaObject::invokeMethod(
+                        application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+                }
+            }
+        }).detach();
+    });
+}
+
+} // namespace viltar
