@@ -2,6 +2,7 @@
 
 #include "CircuitReplay.h"
 #include "ConductorTables.h"
+#include "ReportRun.h"
 #include "SectionDialog.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -150,6 +151,9 @@ void TCircuitDocument::CreateMenu()
     recentMenu_ = file->addMenu(QStringLiteral("&Недавние файлы"));
     recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
     ShowRecentFiles();
+    file->addSeparator();
+    addAction(file, QStringLiteral("PdfReportAction"), QStringLiteral("Сохранить отчёт в &PDF…"),
+              QKeySequence(), &TCircuitDocument::SaveReportWithDialog);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("В&ыход"));
     exit->setObjectName(QStringLiteral("ExitAction"));
@@ -416,6 +420,36 @@ bool TCircuitDocument::SaveAs(const QString& path)
     ShowTitle();
     RememberFile(filePath_);
     return true;
+}
+
+void TCircuitDocument::SaveReportWithDialog()
+{
+    TForm1& form = mainWindow_;
+    // The report prints one circuit: the inputs shown and the results computed from them.
+    if (IsReportRunning() || !form.CalculateIfOutOfDate()) {
+        return;
+    }
+    const QString directory = DialogDirectory();
+    const QString name = filePath_.isEmpty()
+                             ? QStringLiteral("отчёт.pdf")
+                             : QFileInfo(filePath_).completeBaseName() + QStringLiteral(".pdf");
+    QFileDialog dialog(&form, QStringLiteral("Сохранить отчёт"), directory,
+                       QStringLiteral("PDF (*.pdf);;OpenDocument (*.odt);;Word 97–2003 (*.doc);;"
+                                      "Word (*.docx)"));
+    dialog.setObjectName(QStringLiteral("ReportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QDir(directory).filePath(name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().first();
+    TReportRunWindow& progress = form;
+    if (RunReportToFile(form.circuit_, form.reportPlaces_, path.toStdString(), progress)) {
+        toolkit::ShowMessage(
+            QStringLiteral("Отчёт записан: %1").arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 QStringList TCircuitDocument::RecentFiles() const

@@ -59,6 +59,10 @@ public:
     // Writes the circuit to the path; a failure gets its message. True when written.
     bool SaveAs(const QString& path);
 
+    // "Сохранить отчёт в PDF…": the report filled as "Отчёт в Word" fills it, hidden, and
+    // written to the file chosen (PDF, or .odt, .doc, .docx); the office is not shown.
+    void SaveReportWithDialog();
+
     // Unsaved changes: "Сохранить изменения?" with Да / Нет / Отмена. True when the caller may
     // go on (saved, or not wanted); false for Отмена or a save that did not happen.
     bool MayDiscardChanges();

@@ -3,10 +3,14 @@
 
 #include "GuiTestSupport.h"
 
+#include "Automation.h"
 #include "CircuitDocument.h"
 #include "CircuitReplay.h"
+#include "RecordingWordApplication.h"
+#include "StandInTemplate.h"
 #include "Startup.h"
 #include "Unit1.h"
+#include "WordAutomation.h"
 #include "toolkit/Controls.h"
 
 #include <QAbstractButton>
@@ -731,6 +735,67 @@ TEST_F(CircuitDocumentTest, TitleNamesTheFileAndMarksChanges)
     EXPECT_TRUE(seen.FileDialogs.empty());
     EXPECT_FALSE(form_->isWindowModified());
     EXPECT_EQ(ReadCircuitFile(path).Inputs, InputsOf(form_->CircuitData()));
+}
+
+// "Сохранить отчёт в PDF…" with the word processor replaced by the recording fake: the run of
+// "Отчёт в Word", hidden to the end, written to the name of the circuit's file, never shown.
+TEST_F(CircuitDocumentTest, ReportToPdfFillsHiddenWritesAndNeverShows)
+{
+    automation::CoInitialize();
+    {
+        fake::RecordingWordApplication word;
+        const QString circuit = SavedCircuit(QStringLiteral("фидер 7.viltar"), 81U);
+        form_->SetReportPlaces({support::StandInTemplatePath(), "/opt/office/soffice"});
+        OpenFile(circuit);
+        word.ClearCalls();
+        // The default name comes from the circuit's file; the test takes it as offered.
+        QString offered;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QPointer<QWidget> answered;
+        std::vector<QString> messages;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == answered) {
+                return;
+            }
+            answered = modal;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                offered = dialog->selectedFiles().value(0);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages.push_back(box->text());
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+            }
+        });
+        watcher.start();
+        ClickMenuItem(QStringLiteral("FileMenu"), QStringLiteral("PdfReportAction"));
+        watcher.stop();
+
+        EXPECT_EQ(offered, PathOf(QStringLiteral("фидер 7.pdf")));
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_EQ(messages.front(), QStringLiteral("Отчёт записан: ") + offered);
+        std::vector<std::string> tail;
+        for (const fake::RecordedCall& call : word.Calls()) {
+            EXPECT_FALSE(call.member == "visible" && !call.arguments.empty() &&
+                         call.arguments.front().integer != 0)
+                << "the office was shown";
+            if (call.member == "SaveAs2" || call.member == "Close" || call.member == "Quit") {
+                tail.push_back(call.Describe());
+            }
+        }
+        EXPECT_EQ(tail,
+                  (std::vector<std::string>{"Application.ActiveDocument.SaveAs2 Method(TextRef:\"" +
+                                                offered.toStdString() + "\", Int32:17)",
+                                            "Application.ActiveDocument.Close Method(Int32:0)",
+                                            "Application.Quit Method(Int32:0)"}));
+        EXPECT_FALSE(FindWindow(QStringLiteral("TForm9"))->isVisible());
+        CloseWindows();
+        WordRelease();
+    }
+    automation::CoUninitialize();
 }
 
 } // namespace
