@@ -403,6 +403,11 @@ bool RunReportToFile(const TCircuitData& circuit, const TReportRunPlaces& places
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(outputPath, error);
     const std::string path = error ? outputPath : absolute.lexically_normal().string();
+    // Nothing is started for a file that cannot be written anyway.
+    if (const std::string problem = ReportFileProblem(path); !problem.empty()) {
+        window.ShowReportMessage("Не удалось записать отчёт в «" + path + "» (" + problem + ").");
+        return false;
+    }
     return RunReport(circuit, places, window, &path);
 }
 
