@@ -11,6 +11,8 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace viltar {
@@ -185,6 +187,16 @@ std::string ReportFileProblem(const std::string& path)
     return {};
 }
 
+// The office runs with a private umask (for its pipe), so its files are the owner's alone; a
+// written report is a document like any other the user makes.
+void GiveUsualPermissions(const std::string& path) noexcept
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::error_code error;
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0666 & ~mask), error);
+}
+
 // The filled hidden document written to the file, then closed, and the office let go: a
 // report written to a file is never shown.
 bool WriteReport(const std::string& path, const std::vector<std::string>& missing,
@@ -199,6 +211,9 @@ bool WriteReport(const std::string& path, const std::vector<std::string>& missin
     }
     WordCloseActiveDocument();
     WordQuit();
+    if (written) {
+        GiveUsualPermissions(path);
+    }
     window.FinishProgress();
     if (!written) {
         window.ShowReportMessage("Не удалось записать отчёт в «" + path + "»" +

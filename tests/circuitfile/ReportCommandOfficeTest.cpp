@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace viltar {
 namespace {
 
@@ -31,8 +33,8 @@ TRun Viltar(const QStringList& arguments, const QString& home)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                                 "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME",
+                                 "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
         environment.remove(variable);
     }
     environment.insert("HOME", home);
@@ -85,8 +87,8 @@ protected:
 // as the calculation gives them.
 TEST_F(ReportCommand, WritesAPdfWithTheCalculatedCurrentAndNoPlaceholderLeft)
 {
-    for (const char* example :
-         {"400кВА-Y-Yн-два-кабеля-автомат.viltar", "250кВА-бумажный-кабель-предохранитель.viltar"}) {
+    for (const char* example : {"400кВА-Y-Yн-два-кабеля-автомат.viltar",
+                                "250кВА-бумажный-кабель-предохранитель.viltar"}) {
         SCOPED_TRACE(example);
         const TFileCalculation calculation = CalculateFile(Example(example));
         ASSERT_TRUE(calculation.Circuit.has_value()) << calculation.Error;
@@ -94,6 +96,10 @@ TEST_F(ReportCommand, WritesAPdfWithTheCalculatedCurrentAndNoPlaceholderLeft)
         const TRun run = Viltar({"--report", Example(example), "--output", pdf}, Home());
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         EXPECT_THAT(run.Err, HasSubstr("Запись файла отчёта…"));
+        // Readable as the user's other files are, not only by the owner.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(QFile::permissions(pdf).testFlag(QFileDevice::ReadGroup), (mask & 040) == 0);
         const std::string text = PdfText(pdf);
         ASSERT_FALSE(text.empty());
         EXPECT_THAT(text, Not(HasSubstr("##")));
