@@ -215,6 +215,7 @@ void TForm1::StartOver()
     dialogs_ = TDialogWindows();
     delete clientArea_;
     circuit_ = TCircuitData();
+    standardCheckView_ = TStandardCheckView();
     CreateClientArea();
     clientArea_->show();
     SetDialogs(CreateDialogs(*this));
