@@ -1,8 +1,13 @@
 #include "CommandLine.h"
 
+#include "Automation.h"
 #include "CircuitFile.h"
 #include "CircuitReplay.h"
 #include "NumberText.h"
+#include "ReportRun.h"
+#include "WordAutomation.h"
+#include "WordServerModule.h"
+#include "WriterApplication.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -46,15 +51,12 @@ struct TOptions
     QCommandLineOption Json{"json", "Вывести результаты --calc в виде JSON."};
     QCommandLineOption Help{QStringList{"h", "help"}, "Показать эту справку."};
     QCommandLineOption Version{QStringList{"v", "version"}, "Показать версию программы."};
-    // Known, so that they are refused by name rather than as unknown.
-    QCommandLineOption Report{"report", "Отчёт по файлу схемы.", "файл"};
-    QCommandLineOption Output{"output", "Файл отчёта.", "файл"};
-
-    TOptions()
-    {
-        Report.setFlags(QCommandLineOption::HiddenFromHelp);
-        Output.setFlags(QCommandLineOption::HiddenFromHelp);
-    }
+    QCommandLineOption Report{"report",
+                              "Заполнить отчёт по файлу схемы без окон и записать его в файл "
+                              "--output (нужен LibreOffice Writer; дисплей не нужен).",
+                              "файл.viltar"};
+    QCommandLineOption Output{"output", "Файл отчёта для --report: .pdf, .odt, .doc или .docx.",
+                              "отчёт.pdf"};
 };
 
 void SetUp(QCommandLineParser& parser, const TOptions& options)
@@ -142,6 +144,68 @@ QJsonObject StandardCheckJson(const TStandardCheckOutcome& outcome)
     json.insert("rule", ToQString(outcome.Rule));
     json.insert("agreesWithVerdict", outcome.Warning.empty());
     return json;
+}
+
+// The report's progress and messages without a window: on stderr, each with the circuit
+// file's name.
+class TConsoleReportWindow final : public TReportRunWindow
+{
+public:
+    explicit TConsoleReportWindow(QString circuitPath)
+        : circuitPath_(std::move(circuitPath))
+    {}
+
+    void StartProgress() override {}
+    void AdvanceProgress(int) override {}
+    void ShowProgressStatus(const std::string& text) override { Say(text); }
+    void FinishProgress() override {}
+    void ShowReportMessage(const std::string& text) override { Say(text); }
+
+private:
+    void Say(const std::string& text) const
+    {
+        Print(stderr, (ShownPath(circuitPath_) + ": " + ToQString(text) + "\n").toUtf8());
+    }
+
+    QString circuitPath_;
+};
+
+// `--report FILE --output OUT`: the circuit replayed and calculated, then the report filled
+// in a headless office and written.
+int RunReportCommand(const QString& circuitPath, const QString& outputPath)
+{
+    if (!ReportFileFormatOf(outputPath.toStdString())) {
+        PrintError("файл отчёта «" + outputPath.toStdString() +
+                   "» должен кончаться на .pdf, .odt, .doc или .docx");
+        return ExitError;
+    }
+    const TFileCalculation calculation = CalculateFile(circuitPath);
+    if (!calculation.Circuit) {
+        PrintError(calculation.Error);
+        return ExitError;
+    }
+    for (const std::string& warning : calculation.Warnings) {
+        Print(stderr, (ShownPath(circuitPath) + ": " + ToQString(warning) + "\n").toUtf8());
+    }
+    automation::CoInitialize();
+    const writer::WriterOptions officeOptions;
+    // Never a window of the office, with a display or without; the office's libraries load
+    // with the server's module when the run starts it.
+    automation::RegisterModuleClass(writer::WordApplicationProgId, writer::WordServerModulePath(),
+                                    writer::HeadlessWordServerEntryPointName);
+    TConsoleReportWindow window(circuitPath);
+    bool written = false;
+    try {
+        written = RunReportToFile(*calculation.Circuit,
+                                  {ReportTemplatePath(), officeOptions.OfficeExecutable},
+                                  outputPath.toStdString(), window);
+    } catch (const std::exception& error) {
+        PrintError(ShownPath(circuitPath).toStdString() +
+                   ": отчёт не сформирован: " + error.what());
+    }
+    WordRelease();
+    automation::CoUninitialize();
+    return written ? 0 : ExitError;
 }
 
 } // namespace
@@ -275,8 +339,17 @@ int RunCommandLine(int argc, char** argv)
         return 0;
     }
     if (parser.isSet(options.Report) || parser.isSet(options.Output)) {
-        PrintError("отчёт из командной строки (--report, --output) пока не поддерживается");
-        return ExitError;
+        if (!parser.isSet(options.Report) || !parser.isSet(options.Output)) {
+            PrintError("отчёт пишется так: viltar --report схема.viltar --output отчёт.pdf");
+            return ExitError;
+        }
+        if (parser.isSet(options.Calc) || parser.isSet(options.Json) ||
+            !parser.positionalArguments().isEmpty()) {
+            PrintError("--report строит один отчёт по одному файлу; --calc, --json и другие "
+                       "файлы с ним не сочетаются");
+            return ExitError;
+        }
+        return RunReportCommand(parser.value(options.Report), parser.value(options.Output));
     }
     if (!parser.isSet(options.Calc)) {
         PrintError("--json действует только вместе с --calc (справка: viltar --help)");

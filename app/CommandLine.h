@@ -1,6 +1,7 @@
 #pragma once
 
 // The program's command line. Without a window: `--calc FILE…` (optionally `--json`),
+// `--report FILE --output OUT.pdf|.odt|.doc|.docx`,
 // `--help`, `--version`; these run on a QCoreApplication and need no display. Otherwise the
 // windows start, optionally with one circuit file to open.
 

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Automation.h"
+#include "CircuitDocument.h"
 #include "EndSignals.h"
 #include "NumberText.h"
 #include "ReportRun.h"
@@ -83,18 +84,6 @@ QIcon ProgramIcon()
     return QIcon(new TBuiltInIconEngine);
 }
 
-std::string WordServerModulePath()
-{
-    if (const char* path = std::getenv(WordServerModuleVariable); path != nullptr && *path != 0) {
-        return path;
-    }
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe", error);
-    return (error ? std::filesystem::path(writer::WordServerModuleFileName)
-                  : executable.parent_path() / writer::WordServerModuleFileName)
-        .string();
-}
-
 TProgram::TEndSignalsFirst::TEndSignalsFirst()
 {
     InstallEndSignals();
@@ -110,10 +99,17 @@ TProgram::TProgram(int& argc, char** argv)
     // "Word.Application" class is served by the system's LibreOffice and the user's profile,
     // through a module loaded when the first report needs it.
     automation::CoInitialize();
-    automation::RegisterModuleClass(writer::WordApplicationProgId, WordServerModulePath(),
+    automation::RegisterModuleClass(writer::WordApplicationProgId, writer::WordServerModulePath(),
                                     writer::WordServerEntryPointName);
     mainWindow_ = CreateWindows();
     mainWindow_->SetReportPlaces({ReportTemplatePath(), writer::WriterOptions{}.OfficeExecutable});
+}
+
+void TProgram::OpenStartFile()
+{
+    if (!startFile_.isEmpty()) {
+        toolkit::RunHandler([this] { mainWindow_->Document().OpenStartFile(startFile_); });
+    }
 }
 
 TProgram::~TProgram()

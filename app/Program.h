@@ -21,11 +21,6 @@ inline constexpr std::array<int, 8> ProgramIconSizes = {16, 22, 24, 32, 48, 64, 
 // The program's own icon (packaging/viltar.svg), set on the application at start-up.
 QIcon ProgramIcon();
 
-// The "Word.Application" server module: next to the executable, or where this environment
-// variable says (an unloadable path stands for a machine without the office's libraries).
-inline constexpr const char* WordServerModuleVariable = "VILTAR_WORD_SERVER";
-std::string WordServerModulePath();
-
 class TForm1;
 
 class TProgram
@@ -39,9 +34,12 @@ public:
     TForm1& MainWindow() { return *mainWindow_; }
 
     // The circuit file named on the command line (`viltar имя.viltar`, a double click), to be
-    // opened once the windows exist; empty when none was named. Kept only, not opened yet.
+    // opened once the windows exist; empty when none was named.
     void SetStartFile(const QString& path) { startFile_ = path; }
     const QString& StartFile() const noexcept { return startFile_; }
+    // Opens the start file in the shown windows; a file that cannot be opened gets its
+    // message and leaves the windows at their start. Nothing happens without a start file.
+    void OpenStartFile();
 
 private:
     // Before the application object, whose threads must inherit the blocked end signals.

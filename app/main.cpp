@@ -14,5 +14,6 @@ int main(int argc, char** argv)
     }
     program.SetStartFile(start.CircuitFilePath);
     program.MainWindow().show();
+    program.OpenStartFile();
     return viltar::toolkit::TApplication::exec();
 }

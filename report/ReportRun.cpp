@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <system_error>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace viltar {
@@ -21,6 +24,7 @@ constexpr std::string_view StartingStatus = "Запуск LibreOffice…";
 constexpr std::string_view OpeningStatus = "Открытие шаблона…";
 constexpr std::string_view FillingStatus = "Заполнение отчёта…";
 constexpr std::string_view ShowingStatus = "Показ отчёта…";
+constexpr std::string_view WritingStatus = "Запись файла отчёта…";
 
 // A server's reason quoted in a message stays readable in a message box.
 constexpr std::size_t MaxReasonLength = 300;
@@ -170,6 +174,58 @@ void Abandon(TReportRunWindow& window)
     WordQuit();
 }
 
+std::string ReportFileProblem(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        return "это папка";
+    }
+    if (!std::filesystem::is_directory(file.parent_path(), error)) {
+        return "нет папки " + file.parent_path().string();
+    }
+    return {};
+}
+
+// The office runs with a private umask (for its pipe), so its files are the owner's alone; a
+// written report is a document like any other the user makes.
+void GiveUsualPermissions(const std::string& path) noexcept
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::error_code error;
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0666 & ~mask), error);
+}
+
+// The filled hidden document written to the file, then closed, and the office let go: a
+// report written to a file is never shown.
+bool WriteReport(const std::string& path, const std::vector<std::string>& missing,
+                 TReportRunWindow& window)
+{
+    window.ShowProgressStatus(std::string(WritingStatus));
+    std::string problem = ReportFileProblem(path);
+    const bool written =
+        problem.empty() && WordSaveActiveDocumentAs(path, *ReportFileFormatOf(path));
+    if (!written && problem.empty()) {
+        problem = OfficeWasLost() ? "связь с LibreOffice потеряна" : Reason();
+    }
+    WordCloseActiveDocument();
+    WordQuit();
+    if (written) {
+        GiveUsualPermissions(path);
+    }
+    window.FinishProgress();
+    if (!written) {
+        window.ShowReportMessage("Не удалось записать отчёт в «" + path + "»" +
+                                 (problem.empty() ? "" : " (" + problem + ")") + ".");
+        return false;
+    }
+    if (!missing.empty()) {
+        window.ShowReportMessage(MissingPlaceholdersMessage(missing));
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ReportTemplatePath()
@@ -209,11 +265,35 @@ void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount)
     }
 }
 
-void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
-                   TReportRunWindow& window)
+std::optional<TWordFileFormat> ReportFileFormatOf(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".pdf") {
+        return TWordFileFormat::Pdf;
+    }
+    if (extension == ".odt") {
+        return TWordFileFormat::OpenDocument;
+    }
+    if (extension == ".doc") {
+        return TWordFileFormat::Word97;
+    }
+    if (extension == ".docx") {
+        return TWordFileFormat::WordXml;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The run of "Отчёт в Word"; with an output path the filled document is written there and
+// closed instead of shown. True when the report was shown or written.
+bool RunReport(const TCircuitData& circuit, const TReportRunPlaces& places,
+               TReportRunWindow& window, const std::string* outputPath)
 {
     if (RunInProgress || ProgramEnding) {
-        return;
+        return false;
     }
     RunInProgress = true;
     struct TEndOfRun
@@ -225,18 +305,18 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
     if (const std::optional<std::string> fault = TemplateFault(places.TemplatePath)) {
         window.FinishProgress();
         window.ShowReportMessage(*fault);
-        return;
+        return false;
     }
     window.ShowProgressStatus(std::string(StartingStatus));
     if (!WordStart()) {
         window.FinishProgress();
         window.ShowReportMessage(NoOfficeMessage(places.OfficeExecutable));
-        return;
+        return false;
     }
     if (ProgramEnding) {
         window.FinishProgress();
         WordQuit();
-        return;
+        return false;
     }
     WordSetVisible(false);
     window.ShowProgressStatus(std::string(OpeningStatus));
@@ -250,7 +330,7 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
         if (!ProgramEnding) {
             window.ShowReportMessage(message);
         }
-        return;
+        return false;
     }
 
     window.ShowProgressStatus(std::string(FillingStatus));
@@ -284,16 +364,19 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
     }
     if (outcome == TFillOutcome::EndRequested) {
         Abandon(window);
-        return;
+        return false;
     }
     if (outcome == TFillOutcome::OfficeLost) {
         const std::string message = OfficeLostMessage("во время формирования отчёта");
         window.FinishProgress();
         WordQuit();
         window.ShowReportMessage(message);
-        return;
+        return false;
     }
 
+    if (outputPath != nullptr) {
+        return WriteReport(*outputPath, filler.Missing(), window);
+    }
     window.ShowProgressStatus(std::string(ShowingStatus));
     if (!WordSetVisible(true)) {
         // Whatever was shown stays the user's: the office is only let go.
@@ -306,12 +389,41 @@ void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
         window.FinishProgress();
         WordRelease();
         window.ShowReportMessage(message);
-        return;
+        return false;
     }
     window.FinishProgress();
     if (!filler.Missing().empty()) {
         window.ShowReportMessage(MissingPlaceholdersMessage(filler.Missing()));
     }
+    return true;
+}
+
+} // namespace
+
+void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
+                   TReportRunWindow& window)
+{
+    RunReport(circuit, places, window, nullptr);
+}
+
+bool RunReportToFile(const TCircuitData& circuit, const TReportRunPlaces& places,
+                     const std::string& outputPath, TReportRunWindow& window)
+{
+    if (!ReportFileFormatOf(outputPath)) {
+        window.ShowReportMessage("Отчёт можно записать только в файл .pdf, .odt, .doc или "
+                                 ".docx, а не в «" +
+                                 outputPath + "».");
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(outputPath, error);
+    const std::string path = error ? outputPath : absolute.lexically_normal().string();
+    // Nothing is started for a file that cannot be written anyway.
+    if (const std::string problem = ReportFileProblem(path); !problem.empty()) {
+        window.ShowReportMessage("Не удалось записать отчёт в «" + path + "» (" + problem + ").");
+        return false;
+    }
+    return RunReport(circuit, places, window, &path);
 }
 
 void PrepareWordReport()

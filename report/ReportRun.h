@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CircuitData.h"
+#include "WordAutomation.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +79,16 @@ void DrawLineDiagramLabels(const TCircuitData& circuit, int sectionCount);
 //   error report.
 void RunWordReport(const TCircuitData& circuit, const TReportRunPlaces& places,
                    TReportRunWindow& window);
+
+// The file type of a report file by its extension (.pdf, .odt, .doc, .docx, any case); none
+// for another.
+std::optional<TWordFileFormat> ReportFileFormatOf(const std::string& path);
+// The same run, hidden to the end: the filled document is written to outputPath as its
+// extension says, closed, and the office let go; it is never shown. The same progress and
+// messages; a file that cannot be written gets a message naming it and why. True when
+// written.
+bool RunReportToFile(const TCircuitData& circuit, const TReportRunPlaces& places,
+                     const std::string& outputPath, TReportRunWindow& window);
 
 // The user is about to ask for the report (the summary page is shown): the word processor's
 // server gets ready in the background. Returns at once; does nothing when the server has no

@@ -241,6 +241,19 @@ bool WordCloseActiveDocument()
     });
 }
 
+bool WordSaveActiveDocumentAs(const std::string& path, TWordFileFormat format)
+{
+    return Attempt([&] {
+        const auto app = RequireWordApp();
+        std::u16string path16 = automation::ToUtf16(path);
+        const auto document = GetObject(*app, u"ActiveDocument");
+        std::array<Variant, 2> arguments{Variant::FromTextRef(&path16),
+                                         Variant::FromInt32(static_cast<std::int32_t>(format))};
+        CallMethod(*document, u"SaveAs2", arguments);
+        return true;
+    });
+}
+
 bool WordQuit()
 {
     std::shared_ptr<IDispatch> app = WordApp;

@@ -2,6 +2,7 @@
 
 #include "Automation.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,18 @@ bool WordAddTextBox(std::string& shapeName, double left, double top, double widt
 // (Quit); both return false on any error.
 bool WordCloseActiveDocument();
 bool WordQuit();
+
+// The file types a report can be written as: Word's WdSaveFormat values.
+enum class TWordFileFormat : std::int32_t
+{
+    Word97 = 0,        // wdFormatDocument97, .doc
+    WordXml = 16,      // wdFormatDocumentDefault, .docx
+    Pdf = 17,          // wdFormatPDF
+    OpenDocument = 23, // wdFormatOpenDocumentText, .odt
+};
+// Writes the active document to path as format (ActiveDocument.SaveAs2 with FileName and
+// FileFormat); false on any error.
+bool WordSaveActiveDocumentAs(const std::string& path, TWordFileFormat format);
 // The failure of the last operation that returned false: its kind and the server's message.
 struct TWordFailure
 {

@@ -12,6 +12,7 @@
 namespace viltar {
 
 class TForm1;
+class TCircuitDocument;
 
 namespace toolkit {
 class TBitBtn;
@@ -50,6 +51,9 @@ protected:
                    const QString& caption, TAluminiumListTab aluminiumListTab);
 
 private:
+    // Opening a circuit file chooses the lists and confirms, as a user would.
+    friend class TCircuitDocument;
+
     // The phase and neutral cross-section lists of one conductor kind.
     struct TCrossSectionLists
     {

@@ -20,16 +20,21 @@ std::unique_ptr<TForm1> CreateWindows()
 {
     QCoreApplication::setApplicationName(toolkit::ToQString(toolkit::ApplicationTitle));
     auto mainWindow = std::make_unique<TForm1>();
-    TDialogWindows dialogs;
-    dialogs.Form2 = std::make_unique<TForm2>(*mainWindow);
-    dialogs.Form3 = std::make_unique<TForm3>(*mainWindow);
-    dialogs.Form4 = std::make_unique<TForm4>(*mainWindow);
-    dialogs.Form5 = std::make_unique<TForm5>(*mainWindow);
-    dialogs.Form6 = std::make_unique<TForm6>(*mainWindow);
-    dialogs.Form7 = std::make_unique<TForm7>(*mainWindow);
-    dialogs.Form9 = std::make_unique<TForm9>(*mainWindow);
-    mainWindow->SetDialogs(std::move(dialogs));
+    mainWindow->SetDialogs(CreateDialogs(*mainWindow));
     return mainWindow;
+}
+
+TDialogWindows CreateDialogs(TForm1& mainWindow)
+{
+    TDialogWindows dialogs;
+    dialogs.Form2 = std::make_unique<TForm2>(mainWindow);
+    dialogs.Form3 = std::make_unique<TForm3>(mainWindow);
+    dialogs.Form4 = std::make_unique<TForm4>(mainWindow);
+    dialogs.Form5 = std::make_unique<TForm5>(mainWindow);
+    dialogs.Form6 = std::make_unique<TForm6>(mainWindow);
+    dialogs.Form7 = std::make_unique<TForm7>(mainWindow);
+    dialogs.Form9 = std::make_unique<TForm9>(mainWindow);
+    return dialogs;
 }
 
 } // namespace viltar

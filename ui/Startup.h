@@ -11,4 +11,8 @@ class TForm1;
 // the other seven; the caller owns the main window, which is not shown yet.
 std::unique_ptr<TForm1> CreateWindows();
 
+struct TDialogWindows;
+// The seven windows after the main one, in their order, for that main window.
+TDialogWindows CreateDialogs(TForm1& mainWindow);
+
 } // namespace viltar

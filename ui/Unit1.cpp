@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
+#include "CircuitDocument.h"
 #include "NumberText.h"
+#include "Startup.h"
 #include "TransformerTable.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -185,19 +187,40 @@ TForm1::TForm1()
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(ToQString(toolkit::ApplicationTitle));
     setFont(toolkit::WindowFont());
-    setFixedSize(ClientWidth, ClientHeight);
-
-    CreateInputPage();
-    CreateSummaryPage();
-    ConnectHandlers();
+    setFixedSize(ClientWidth, MenuBarHeight + ClientHeight);
+    document_ = std::make_unique<TCircuitDocument>(*this);
+    CreateClientArea();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
         const QRect desktop = screen->availableGeometry();
-        move(desktop.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+        move(desktop.center() - QPoint(width() / 2, height() / 2));
     }
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::CreateClientArea()
+{
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    Place(clientArea_, 0, MenuBarHeight, ClientWidth, ClientHeight);
+    CreateInputPage();
+    CreateSummaryPage();
+    ConnectHandlers();
+}
+
+void TForm1::StartOver()
+{
+    // Fresh pages and dialogs are the start state by construction: nothing to forget.
+    dialogs_ = TDialogWindows();
+    delete clientArea_;
+    circuit_ = TCircuitData();
+    standardCheckView_ = TStandardCheckView();
+    CreateClientArea();
+    clientArea_->show();
+    SetDialogs(CreateDialogs(*this));
+    document_->RecordChanged();
+}
 
 void TForm1::CreateInputPage()
 {
@@ -206,7 +229,7 @@ void TForm1::CreateInputPage()
     const QFont largeUnderlined = toolkit::WindowFont(toolkit::LargeFontPx, false, true);
     const QFont largeBold = toolkit::WindowFont(toolkit::LargeFontPx, true);
 
-    GroupBox1 = MakeGroupBox(this, QStringLiteral("GroupBox1"), {2, 24, 687, 57});
+    GroupBox1 = MakeGroupBox(clientArea_, QStringLiteral("GroupBox1"), {2, 24, 687, 57});
     MakeLabel(GroupBox1, 1, QStringLiteral("Выбор трансформатора:"), {6, 24, 161, 16},
               largeUnderlined);
     MakeLabel(GroupBox1, 2, QStringLiteral("Мощность, кВ*А"), {184, 8, 83, 13}, base);
@@ -217,7 +240,7 @@ void TForm1::CreateInputPage()
               base);
     ComboBox4 = MakeList(GroupBox1, QStringLiteral("ComboBox4"), {528, 24}, SchemeEntries);
 
-    GroupBox2 = MakeGroupBox(this, QStringLiteral("GroupBox2"), {2, 78, 687, 347});
+    GroupBox2 = MakeGroupBox(clientArea_, QStringLiteral("GroupBox2"), {2, 78, 687, 347});
     for (int k = 1; k <= SectionCount; ++k) {
         TLabel* link = MakeLabel(GroupBox2, 4 + k, SectionTitle(k), {6, 26 + 32 * (k - 1), 67, 16},
                                  largeUnderlined);
@@ -277,7 +300,7 @@ void TForm1::CreateSummaryPage()
 {
     const QFont large = toolkit::WindowFont(toolkit::LargeFontPx);
 
-    GroupBox3 = MakeGroupBox(this, QStringLiteral("GroupBox3"), {2, 24, 687, 401});
+    GroupBox3 = MakeGroupBox(clientArea_, QStringLiteral("GroupBox3"), {2, 24, 687, 401});
     GroupBox3->hide();
 
     TGroupBox* transformer = MakeGroupBox(GroupBox3, QStringLiteral("GroupBox4"), {0, 0, 687, 57});
@@ -432,6 +455,7 @@ void TForm1::ShowResultsState()
     for (QLineEdit* line : {Edit2, Edit3}) {
         toolkit::SetTextColor(line, lineColour);
     }
+    document_->RecordChanged();
 }
 
 void TForm1::ShowRecord()
@@ -443,6 +467,10 @@ void TForm1::ShowRecord()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!document_->MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
     // The program ends with its main window; no dialog stays open behind it.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {

@@ -23,6 +23,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm9;
+class TCircuitDocument;
 
 // The windows the main window opens. It owns them from start-up to the end of the run.
 struct TDialogWindows
@@ -63,6 +64,11 @@ public:
 
     // Start-up hands over the dialogs once they exist, before the window is shown.
     void SetDialogs(TDialogWindows dialogs);
+    // The menu's file operations on this window: new, open, save, recent files.
+    TCircuitDocument& Document() noexcept { return *document_; }
+    // The start state again: fresh pages and dialogs, an empty record.
+    void StartOver();
+
     // Where "Отчёт в Word" finds the template and which office program it names when that
     // cannot be started; the template defaults to the one next to the program.
     void SetReportPlaces(TReportRunPlaces places);
@@ -71,6 +77,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Opening a file drives the controls and handlers as a user would.
+    friend class TCircuitDocument;
+
+    // The pages in their place below the menu bar.
+    void CreateClientArea();
     void CreateInputPage();
     void CreateSummaryPage();
     void ConnectHandlers();
@@ -132,6 +143,9 @@ private:
 
     TCircuitData circuit_;
     TReportRunPlaces reportPlaces_{ReportTemplatePath(), {}};
+    std::unique_ptr<TCircuitDocument> document_;
+    // Holds both pages; its size and coordinates are those of the window without its menu.
+    QWidget* clientArea_ = nullptr;
 
     // Input page.
     toolkit::TGroupBox* GroupBox1 = nullptr;

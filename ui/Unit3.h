@@ -10,6 +10,7 @@ class QCheckBox;
 namespace viltar {
 
 class TForm1;
+class TCircuitDocument;
 
 namespace toolkit {
 class TBitBtn;
@@ -45,6 +46,9 @@ public:
     void BitBtn1Click();
 
 private:
+    // Opening a circuit file chooses the lists and confirms, as a user would.
+    friend class TCircuitDocument;
+
     // The lists' values, the visible lists and the enabling, on pointer movement and on every
     // change of a control.
     void Evaluate();

@@ -11,3 +11,14 @@ ViltarWordApplicationClass()
         new viltar::writer::WordApplicationClass(viltar::writer::WriterOptions{});
     return classObject;
 }
+
+extern "C" __attribute__((visibility("default"))) viltar::automation::IClassObject*
+ViltarHeadlessWordApplicationClass()
+{
+    static auto* const classObject = [] {
+        viltar::writer::WriterOptions options;
+        options.Headless = true;
+        return new viltar::writer::WordApplicationClass(options);
+    }();
+    return classObject;
+}

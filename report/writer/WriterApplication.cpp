@@ -350,6 +350,10 @@ public:
     std::shared_ptr<DocumentState> Open(const std::u16string& path);
     std::shared_ptr<DocumentState> ActiveDocument() const;
     void Close(const std::shared_ptr<DocumentState>& document);
+    // Writes the document to a file of Word's WdSaveFormat type; the document stays unbound
+    // to the file and hidden.
+    void SaveAs(const std::shared_ptr<DocumentState>& document, const std::u16string& path,
+                std::int32_t wordFormat);
     void Show();
     void Quit();
 
@@ -781,6 +785,42 @@ void Session::Close(const std::shared_ptr<DocumentState>& document)
     }
     documents_.erase(found);
     uno::Reference<css::util::XCloseable>(document->Model, uno::UNO_QUERY_THROW)->close(true);
+}
+
+namespace {
+
+// The office's export filter of a Word file format.
+const char* FilterOfWordFormat(std::int32_t wordFormat)
+{
+    switch (wordFormat) {
+    case 0: // wdFormatDocument97
+        return "MS Word 97";
+    case 16: // wdFormatDocumentDefault
+        return "MS Word 2007 XML";
+    case 17: // wdFormatPDF
+        return "writer_pdf_Export";
+    case 23: // wdFormatOpenDocumentText
+        return "writer8";
+    default:
+        Fail("формат файла " + std::to_string(wordFormat) + " не поддерживается");
+    }
+}
+
+} // namespace
+
+void Session::SaveAs(const std::shared_ptr<DocumentState>& document, const std::u16string& path,
+                     std::int32_t wordFormat)
+{
+    const char* filter = FilterOfWordFormat(wordFormat);
+    const rtl::OUString url = FileUrlFromSystemPath(automation::ToUtf8(path));
+    const css::beans::PropertyValue properties[] = {
+        Property("FilterName", uno::Any(rtl::OUString::createFromAscii(filter))),
+        Property("Overwrite", uno::Any(true)),
+    };
+    // To the file without binding the document to it: it stays the untitled report.
+    uno::Reference<css::frame::XStorable>(document->Model, uno::UNO_QUERY_THROW)
+        ->storeToURL(url,
+                     uno::Sequence<css::beans::PropertyValue>(properties, std::size(properties)));
 }
 
 void Session::Show()
@@ -1329,14 +1369,27 @@ private:
     enum : DispId
     {
         ShapesId = 1,
-        CloseId
+        CloseId,
+        SaveAsId
     };
-    static constexpr Member Members[] = {{u"Shapes", ShapesId}, {u"Close", CloseId}};
+    static constexpr Member Members[] = {
+        {u"Shapes", ShapesId}, {u"Close", CloseId}, {u"SaveAs2", SaveAsId}};
 
-    bool TouchesDocument(DispId member) const override { return member == CloseId; }
+    bool TouchesDocument(DispId member) const override
+    {
+        return member == CloseId || member == SaveAsId;
+    }
     CallLength Length(DispId member, unsigned) const override
     {
-        return member == CloseId ? CallLength::Ending : CallLength::Short;
+        switch (member) {
+        case CloseId:
+            return CallLength::Ending;
+        case SaveAsId:
+            // Laying out and writing a document takes as long as loading one.
+            return CallLength::Loading;
+        default:
+            return CallLength::Short;
+        }
     }
 
     Variant Call(DispId member, unsigned flags, std::span<Variant> arguments,
@@ -1350,6 +1403,11 @@ private:
             RequireMethod(flags, arguments, 1);
             RequireDoNotSave(arguments[0]);
             session_->Close(document_);
+            return {};
+        case SaveAsId:
+            // FileName, FileFormat.
+            RequireMethod(flags, arguments, 2);
+            session_->SaveAs(document_, arguments[0].AsText(), IntegerArgument(arguments[1]));
             return {};
         default:
             Unknown();

@@ -1,4 +1,5 @@
 #include "Program.h"
+#include "CircuitDocument.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,25 @@ TEST(ProgramTest, EveryWindowCarriesTheProgramIconAtEveryBuiltInSize)
         EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey())
             << window->objectName().toStdString();
     }
+}
+
+// `viltar имя.viltar`: the file is open once the window shows.
+TEST(ProgramTest, TheStartFileIsOpenInTheShownWindow)
+{
+    int argc = 1;
+    char name[] = "viltar";
+    char* argv[] = {name, nullptr};
+    TProgram program(argc, argv);
+    const QString path =
+        QStringLiteral(VILTAR_EXAMPLES_DIR "/400кВА-Y-Yн-два-кабеля-автомат.viltar");
+    program.SetStartFile(path);
+    program.MainWindow().show();
+    program.OpenStartFile();
+    EXPECT_EQ(program.MainWindow().Document().FilePath(), path);
+    EXPECT_EQ(program.MainWindow().windowTitle(),
+              QStringLiteral("ВИЛТАР v1.0 — 400кВА-Y-Yн-два-кабеля-автомат.viltar[*]"));
+    EXPECT_FALSE(program.MainWindow().isWindowModified());
+    EXPECT_FALSE(program.MainWindow().CircuitData().Result.CurrentLine.empty());
 }
 
 } // namespace

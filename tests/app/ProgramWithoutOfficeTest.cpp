@@ -7,6 +7,7 @@
 #include "NumberText.h"
 #include "Program.h"
 #include "Unit1.h"
+#include "WordServerModule.h"
 
 #include <QPushButton>
 
@@ -34,7 +35,7 @@ bool LibraryLoaded(const std::string& part)
 TEST(ProgramWithoutOfficeTest, StartsCalculatesAndShowsTheSummaryOnlyTheReportNamesWhatIsMissing)
 {
     const std::string module = "/nonexistent/viltar-word-server.so";
-    ASSERT_EQ(setenv(WordServerModuleVariable, module.c_str(), 1), 0);
+    ASSERT_EQ(setenv(writer::WordServerModuleVariable, module.c_str(), 1), 0);
     int argc = 1;
     char name[] = "viltar";
     char* argv[] = {name, nullptr};

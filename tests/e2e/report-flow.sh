@@ -26,16 +26,17 @@ main=$(find_window '^ВИЛТАР v1\.0$') || true
 [ -n "$main" ] || fail "the main window did not appear"
 echo "main window: $main"
 
-# Client coordinates on the main window: the arrows of the transformer lists in GroupBox1
-# (2,24); the centres of the section link, the arc field, "Выбрать", "Расчёт" and "Отчёт" in
+# Client coordinates on the main window, below its menu bar (menu px high): the arrows of the
+# transformer lists in GroupBox1 (2,24); the centres of the section link, the arc field, "Выбрать", "Расчёт" and "Отчёт" in
 # GroupBox2 (2,78) and of "Отчёт в Word" on the summary page. A list opens on its arrow (its
 # text part is a field); the dialogs' lists likewise.
+menu=22
 window=$main
-choose 266 58 6 # ComboBox1: 400 kV·A
-choose 418 58 0 # ComboBox3: 6-10 kV
-choose 618 58 0 # ComboBox4: Y/Y0
+choose 266 $((58 + menu)) 6 # ComboBox1: 400 kV·A
+choose 418 $((58 + menu)) 0 # ComboBox3: 6-10 kV
+choose 618 $((58 + menu)) 0 # ComboBox4: Y/Y0
 
-click 41 112 # "Участок 1:"
+click 41 $((112 + menu)) # "Участок 1:"
 window=$(find_window '^Выбор параметров первого участка цепи$') || true
 [ -n "$window" ] || fail "\"Участок 1:\" opened no section dialog"
 echo "section dialog: $window"
@@ -50,8 +51,8 @@ click 342 105 # OK
     fail "the section dialog stayed open after OK"
 
 window=$main
-type_into 322 272 15 # arc and contact resistance, mΩ
-click 322 306 # "Выбрать"
+type_into 322 $((272 + menu)) 15 # arc and contact resistance, mΩ
+click 322 $((306 + menu)) # "Выбрать"
 window=$(find_window '^Выбор аппарата защиты$') || true
 [ -n "$window" ] || fail "\"Выбрать\" opened no device dialog"
 echo "device dialog: $window"
@@ -65,11 +66,11 @@ click 287 164 # OK
     fail "the device dialog stayed open after OK"
 
 window=$main
-sweep 602 278
-click 327 404 # "Расчёт"
+sweep 602 $((278 + menu))
+click 327 $((404 + menu)) # "Расчёт"
 [ "$(visible_windows_named '^ВИЛТАР v1\.0$')" -eq 1 ] || fail "\"Расчёт\" showed a message"
-click 415 404 # "Отчёт"
-click 514 404 # "Отчёт в Word"
+click 415 $((404 + menu)) # "Отчёт"
+click 514 $((404 + menu)) # "Отчёт в Word"
 
 # Either Writer shows the report, or a message box of ours (titled like the main window) says
 # what went wrong; a picture of the screen tells which message it was.

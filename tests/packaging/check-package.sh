@@ -125,8 +125,20 @@ done
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/viltar" --calc "${installed_examples[@]}" \
     >"$work/calc.log" 2>&1 || { cat "$work/calc.log" >&2; fail "the installed examples do not calculate"; }
 
+# The installed program writes a report without a display, from its installed template.
+mkdir -p "$work/report-home"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME="$work/report-home" \
+    "$root/usr/bin/viltar" --report "${installed_examples[0]}" --output "$work/report.pdf" \
+    >"$work/report.log" 2>&1 || { cat "$work/report.log" >&2; fail "the installed program wrote no report"; }
+pdftotext -enc UTF-8 "$work/report.pdf" "$work/report.txt" || fail "the written report is no PDF"
+! grep -q '##' "$work/report.txt" || fail "the written report still holds placeholders"
+
 echo "--- the menu entry, launched as a desktop menu does, from start to the report"
 [ "$(entry Exec)" = "viltar %f" ] || fail "the menu entry runs '$(entry Exec)'"
 PATH="$root/usr/bin:$PATH" bash "$here/../e2e/report-flow.sh" \
     "$build/screenshots/installed-screen.png" gio launch "$desktop"
+
+echo "--- the menu entry given an example, as a double click in the file manager gives it"
+PATH="$root/usr/bin:$PATH" bash "$here/../e2e/open-file.sh" \
+    "$root/usr/share/viltar/examples/400кВА-Y-Yн-два-кабеля-автомат.viltar" gio launch "$desktop"
 echo "package test passed: $(basename "$package")"

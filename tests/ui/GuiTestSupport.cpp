@@ -226,8 +226,11 @@ void Click(QWidget* control)
     ClickAt(control, control->rect().center());
 }
 
-std::vector<TMessageBoxSeen> CollectMessageBoxes(const std::function<void()>& action,
-                                                 const TWhileBoxShown& whileShown)
+namespace {
+
+std::vector<TMessageBoxSeen> AnswerBoxes(const std::function<void()>& action,
+                                         const TWhileBoxShown& whileShown,
+                                         QMessageBox::StandardButton answer)
 {
     std::vector<TMessageBoxSeen> seen;
     QPointer<QMessageBox> answered;
@@ -252,7 +255,10 @@ std::vector<TMessageBoxSeen> CollectMessageBoxes(const std::function<void()>& ac
         if (whileShown) {
             whileShown(*box);
         }
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QAbstractButton* ok = box->button(answer);
+        if (ok == nullptr) {
+            ok = box->button(QMessageBox::Ok);
+        }
         if (ok == nullptr) {
             ADD_FAILURE() << "message box without an OK button: " << box->text().toStdString();
             box->done(QMessageBox::Cancel);
@@ -264,6 +270,20 @@ std::vector<TMessageBoxSeen> CollectMessageBoxes(const std::function<void()>& ac
     action();
     watcher.stop();
     return seen;
+}
+
+} // namespace
+
+std::vector<TMessageBoxSeen> CollectMessageBoxes(const std::function<void()>& action,
+                                                 const TWhileBoxShown& whileShown)
+{
+    return AnswerBoxes(action, whileShown, QMessageBox::Ok);
+}
+
+std::vector<TMessageBoxSeen> AnswerMessageBoxes(const std::function<void()>& action,
+                                                QMessageBox::StandardButton answer)
+{
+    return AnswerBoxes(action, {}, answer);
 }
 
 TMessageBoxSeen ExpectOneMessageBox(const std::function<void()>& action,

@@ -94,6 +94,10 @@ using TWhileBoxShown = std::function<void(const QMessageBox&)>;
 // on its OK button; returns the boxes in order.
 std::vector<TMessageBoxSeen> CollectMessageBoxes(const std::function<void()>& action,
                                                  const TWhileBoxShown& whileShown = {});
+// The same, answering each box with the given button where it has one (a question's "Нет",
+// say), with OK otherwise.
+std::vector<TMessageBoxSeen> AnswerMessageBoxes(const std::function<void()>& action,
+                                                QMessageBox::StandardButton answer);
 // Expects exactly one box while the action runs and returns it (an empty record otherwise).
 TMessageBoxSeen ExpectOneMessageBox(const std::function<void()>& action,
                                     const TWhileBoxShown& whileShown = {});

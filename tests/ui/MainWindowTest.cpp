@@ -107,7 +107,10 @@ protected:
 TEST_F(MainWindowTest, WindowAndControlsAtStart)
 {
     EXPECT_EQ(form_->windowTitle(), QStringLiteral("ВИЛТАР v1.0"));
-    EXPECT_EQ(form_->size(), QSize(691, 426));
+    // The menu bar lies above the client area, which keeps its size.
+    EXPECT_EQ(form_->size(), QSize(691, 22 + 426));
+    EXPECT_EQ(Control(QStringLiteral("MenuBar"))->geometry(), QRect(0, 0, 691, 22));
+    EXPECT_EQ(Control(QStringLiteral("ClientArea"))->geometry(), QRect(0, 22, 691, 426));
     EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
     const Qt::WindowFlags flags = form_->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -514,7 +517,11 @@ TEST_F(MainWindowTest, LinksOpenTheDialogsAndExitClosesEveryWindow)
     PrepareCircuit(QStringLiteral("15"));
     ExpectNoMessageBox([&] { Click(CalculateButton()); });
     Click(Control(QStringLiteral("Button1")));
-    Click(Control(QStringLiteral("Button5")));
+    // The circuit was never saved: the question comes first, "Нет" lets the program end.
+    const std::vector<TMessageBoxSeen> boxes =
+        AnswerMessageBoxes([&] { Click(Control(QStringLiteral("Button5"))); }, QMessageBox::No);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes.front().Text, QStringLiteral("Сохранить изменения?"));
     EXPECT_FALSE(form_->isVisible());
     EXPECT_FALSE(section1->isVisible());
     EXPECT_FALSE(device->isVisible());

@@ -49,6 +49,7 @@ enum Member : DispId
     AddTextbox,
     TextFrame,
     TextRange,
+    SaveAs2,
 };
 
 enum class ObjectKind
@@ -72,7 +73,8 @@ const MemberTable& MembersOf(ObjectKind kind)
                                          {u"ActiveDocument", ActiveDocument},
                                          {u"Quit", Quit}};
     static const MemberTable documents{{u"Open", Open}};
-    static const MemberTable document{{u"Shapes", Shapes}, {u"Close", Close}};
+    static const MemberTable document{
+        {u"Shapes", Shapes}, {u"Close", Close}, {u"SaveAs2", SaveAs2}};
     static const MemberTable selection{{u"Start", Start},
                                        {u"End", End},
                                        {u"Find", Find},
@@ -528,6 +530,15 @@ private:
             }
             if (arguments.size() == 1) {
                 static_cast<void>(arguments[0].AsBool());
+            }
+            return Variant();
+        case SaveAs2:
+            // FileName, FileFormat.
+            RequireMethod(flags, arguments, namedArguments, name);
+            RequireArgumentCount(arguments, 2, name);
+            static_cast<void>(arguments[0].AsText());
+            if (arguments[1].GetKind() != Variant::Kind::Int32) {
+                throw EAutomationError("«" + name + "»: формат файла должен быть целым числом");
             }
             return Variant();
         case Open:

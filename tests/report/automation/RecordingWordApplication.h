@@ -65,7 +65,8 @@ enum class Failure
 // Members (any ASCII case): Application: Visible (get/put Bool), Documents, Selection,
 // ActiveDocument, Quit(SaveChanges); Documents: Open(path) gives a document; Selection: Start,
 // End (get/put Int32), Find, Delete(), InsertAfter(text); Find: Forward (get/put Bool), Text
-// (get/put text), Execute() gives Bool; document: Shapes, Close(SaveChanges); Shapes:
+// (get/put text), Execute() gives Bool; document: Shapes, Close(SaveChanges),
+// SaveAs2(file name, Int32 format); Shapes:
 // AddLine(four numbers) and AddTextbox(orientation, four numbers) give a shape; shape: Name
 // (text), TextFrame; text frame: TextRange; text range: Text (get/put text). A put needs exactly
 // one argument and the named argument DispIdPropertyPut; a wrong argument count raises

@@ -116,6 +116,14 @@ const std::vector<Operation>& Operations()
          [] { return WordCloseActiveDocument(); },
          {"Application.ActiveDocument Method|PropertyGet()",
           "Application.ActiveDocument.Close Method(Int32:0)"}},
+        {"SaveActiveDocumentAsPdf",
+         [] { return WordSaveActiveDocumentAs("/tmp/Отчёт 1.pdf", TWordFileFormat::Pdf); },
+         {"Application.ActiveDocument Method|PropertyGet()",
+          "Application.ActiveDocument.SaveAs2 Method(TextRef:\"/tmp/Отчёт 1.pdf\", Int32:17)"}},
+        {"SaveActiveDocumentAsOdt",
+         [] { return WordSaveActiveDocumentAs("a.odt", TWordFileFormat::OpenDocument); },
+         {"Application.ActiveDocument Method|PropertyGet()",
+          "Application.ActiveDocument.SaveAs2 Method(TextRef:\"a.odt\", Int32:23)"}},
     };
     return operations;
 }

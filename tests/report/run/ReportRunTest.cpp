@@ -33,6 +33,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -93,6 +94,8 @@ const std::vector<TOperationPattern>& OperationPatterns()
               "Application.ActiveDocument.Shapes.AddTextbox.Name Method|PropertyGet()"}},
             {"close", {ActiveDocument, "Application.ActiveDocument.Close Method(Int32:0)"}},
             {"quit", {"Application.Quit Method(Int32:0)"}},
+            {"save as",
+             {ActiveDocument, "Application.ActiveDocument.SaveAs2 Method(TextRef:\"%\", Int32:%)"}},
         };
         for (TOperationPattern& pattern : list) {
             for (const std::string& call : pattern.Calls) {
@@ -333,6 +336,67 @@ INSTANTIATE_TEST_SUITE_P(NoneToFiveSections, ReportRunSectionCountTest,
                          ::testing::Values(0, 1, 2, 3, 4, 5), [](const auto& testCase) {
                              return "Sections" + std::to_string(testCase.param);
                          });
+
+// Written to a file: the same fills, hidden to the end; the document is written as its
+// extension says, closed, and the office let go, never shown.
+TEST_F(ReportRunTest, ToAFileMakesTheSameFillsThenWritesClosesAndLetsGoWithoutShowing)
+{
+    const TCircuitData circuit = CalculatedCircuit(2);
+    const std::vector<std::string> shown = Run(circuit);
+    ASSERT_GE(shown.size(), 2U);
+    struct TCase
+    {
+        std::string Path;
+        int Format;
+    };
+    for (const TCase& c : {TCase{"/tmp/отчёт 1.pdf", 17}, TCase{"/tmp/a.ODT", 23},
+                           TCase{"/tmp/a.doc", 0}, TCase{"/tmp/a.docx", 16}}) {
+        SCOPED_TRACE(c.Path);
+        word.ClearCalls();
+        TRecordingReportWindow recording{[this] { return word.Calls().size(); }};
+        ASSERT_TRUE(RunReportToFile(circuit, Places, c.Path, recording));
+        std::vector<std::string> expected(shown.begin(), shown.end() - 2); // without showing
+        expected.push_back("save as " + c.Path + " " + std::to_string(c.Format));
+        expected.push_back("close");
+        expected.push_back("quit");
+        expected.push_back("finish");
+        EXPECT_THAT(Operations(word.DescribedCalls(), recording.Events()),
+                    ElementsAreArray(expected));
+        EXPECT_THAT(recording.Messages(), IsEmpty());
+        EXPECT_EQ(WordApp, nullptr);
+        EXPECT_THAT(word.LiveObjects(), IsEmpty());
+    }
+}
+
+TEST_F(ReportRunTest, ToAFileThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    const TCircuitData circuit = CalculatedCircuit(1);
+    // Another extension: refused before anything starts.
+    ASSERT_FALSE(RunReportToFile(circuit, Places, "/tmp/отчёт.txt", window));
+    EXPECT_THAT(word.Calls(), IsEmpty());
+    EXPECT_THAT(window.Messages(), ElementsAre(HasSubstr("«/tmp/отчёт.txt»")));
+
+    // The office refuses to write: a message with its reason, the document closed, let go.
+    word.FailMember("SaveAs2", Failure::AutomationError);
+    TRecordingReportWindow refused{[this] { return word.Calls().size(); }};
+    EXPECT_FALSE(RunReportToFile(circuit, Places, "/tmp/x.pdf", refused));
+    const std::vector<std::string> operations = Operations(word.DescribedCalls(), refused.Events());
+    ASSERT_GE(operations.size(), 4U);
+    EXPECT_THAT(std::vector<std::string>(operations.end() - 4, operations.end()),
+                ElementsAre("close", "quit", "finish", StartsWith("message ")));
+    EXPECT_THAT(refused.Messages(),
+                ElementsAre(StartsWith("Не удалось записать отчёт в «/tmp/x.pdf» (")));
+    EXPECT_EQ(WordApp, nullptr);
+    EXPECT_THAT(word.LiveObjects(), IsEmpty());
+
+    // A folder that is not there: named, and nothing is asked of the office to write.
+    word.ClearFailures();
+    word.ClearCalls();
+    TRecordingReportWindow noFolder{[this] { return word.Calls().size(); }};
+    EXPECT_FALSE(RunReportToFile(circuit, Places, "/нет/такой/папки/x.pdf", noFolder));
+    EXPECT_THAT(noFolder.Messages(), ElementsAre(HasSubstr("нет папки /нет/такой/папки")));
+    EXPECT_THAT(Tokens(Operations(word.DescribedCalls(), noFolder.Events()), "save as"), IsEmpty());
+}
 
 TEST_F(ReportRunTest, DrawsTheTwoSectionDiagramAfterTheCommonFillsWithCoordinatesUnchanged)
 {

@@ -745,12 +745,14 @@ private:
             .toStdString();
     }
 
-    // "Выход" would end the run and "Отчёт в Word" would start a real office.
+    // "Выход" would end the run and "Отчёт в Word" would start a real office; the menu bar's
+    // file dialogs are a test of their own.
     bool IsForbidden(const QWidget* control) const
     {
         for (const QWidget* widget = control; widget != nullptr; widget = widget->parentWidget()) {
             if (widget->window() == &mainWindow_ &&
                 (widget->objectName() == QStringLiteral("Button5") ||
+                 widget->objectName() == QStringLiteral("MenuBar") ||
                  widget->objectName() == QStringLiteral("Button6"))) {
                 return true;
             }

@@ -1,0 +1,509 @@
+#include "CircuitDocument.h"
+
+#include "CircuitReplay.h"
+#include "ConductorTables.h"
+#include "ReportRun.h"
+#include "SectionDialog.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit9.h"
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+namespace viltar {
+
+using toolkit::TComboBox;
+using toolkit::ToQString;
+
+namespace {
+
+const QString FileFilter = QStringLiteral("Схемы ВИЛТАР (*.viltar)");
+const QString RecentFilesKey = QStringLiteral("recentFiles");
+const QString LastDirectoryKey = QStringLiteral("lastDirectory");
+
+// ~/.config/viltar/viltar.conf
+class TSettings : public QSettings
+{
+public:
+    TSettings()
+        : QSettings(QStringLiteral("viltar"), QStringLiteral("viltar"))
+    {}
+};
+
+QString ShownPath(const QString& path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    if (shown.startsWith(home + QDir::separator())) {
+        shown.replace(0, home.size(), QStringLiteral("~"));
+    }
+    return shown;
+}
+
+// A user's choice of the entry from the drop-down: the entry becomes the text, then the
+// drop-down closes.
+void Choose(TComboBox* list, const std::string& text)
+{
+    list->setCurrentIndex(
+        list->findText(ToQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    emit list->CloseUp();
+}
+
+// Opening a file failed half-way: the windows and the file's check disagree, which is a
+// fault of the program, not of the file.
+[[noreturn]] void ReplayFailed(const std::string& where)
+{
+    throw ECircuitFileError("Схема из файла не вводится в окна (" + where +
+                            "): это ошибка программы.");
+}
+
+} // namespace
+
+void TCircuitDocument::EnterSection(TSectionDialog& dialog, const TSectionInputs& section)
+{
+    Choose(dialog.ComboBox5, section.KindText);
+    dialog.GroupBox2MouseMove({});
+    Choose(dialog.choice_.KindCode == BareWire ? dialog.ComboBox7 : dialog.ComboBox6,
+           section.MaterialText);
+    dialog.Edit1->setText(ToQString(section.LengthText));
+    dialog.GroupBox2MouseMove({});
+    const auto* lists = dialog.ListsOfKind();
+    if (lists == nullptr) {
+        ReplayFailed("тип проводника");
+    }
+    Choose(lists->Phase, section.PhaseCrossSectionText);
+    Choose(lists->Neutral, section.NeutralCrossSectionText);
+    dialog.GroupBox2MouseMove({});
+    dialog.BitBtn1Click();
+}
+
+void TCircuitDocument::EnterDevice(TForm3& dialog, const TDeviceInputs& device)
+{
+    Choose(dialog.ComboBox1, device.KindText);
+    dialog.GroupBox1MouseMove({});
+    Choose(dialog.choice_.Kind == Fuse ? dialog.ComboBox2 : dialog.ComboBox5, device.RatingText);
+    Choose(dialog.ComboBox3, device.SafetyFactorText);
+    if (!device.ReleaseFactorText.empty()) {
+        Choose(dialog.ComboBox4, device.ReleaseFactorText);
+    }
+    dialog.CheckBox1->setChecked(device.IndependentReleaseUsed);
+    dialog.GroupBox1MouseMove({});
+    dialog.BitBtn1Click();
+}
+
+TCircuitDocument::TCircuitDocument(TForm1& mainWindow)
+    : QObject(&mainWindow)
+    , mainWindow_(mainWindow)
+{
+    CreateMenu();
+    savedState_ = CurrentState();
+    ShowTitle();
+}
+
+TCircuitDocument::~TCircuitDocument() = default;
+
+void TCircuitDocument::CreateMenu()
+{
+    menuBar_ = new QMenuBar(&mainWindow_);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    // In the window on every desktop, so that the client area keeps its place.
+    menuBar_->setNativeMenuBar(false);
+    toolkit::Place(menuBar_, 0, 0, mainWindow_.width(), MenuBarHeight);
+
+    const auto addAction = [this](QMenu* menu, const QString& name, const QString& text,
+                                  const QKeySequence& shortcut, auto handler) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        QObject::connect(action, &QAction::triggered, this, [this, handler] {
+            toolkit::RunHandler([this, handler] { (this->*handler)(); });
+        });
+        return action;
+    };
+
+    QMenu* file = menuBar_->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    addAction(file, QStringLiteral("NewAction"), QStringLiteral("&Новый расчёт"),
+              QKeySequence(Qt::CTRL | Qt::Key_N), &TCircuitDocument::NewCircuit);
+    addAction(file, QStringLiteral("OpenAction"), QStringLiteral("&Открыть…"),
+              QKeySequence(Qt::CTRL | Qt::Key_O), &TCircuitDocument::OpenWithDialog);
+    addAction(file, QStringLiteral("SaveAction"), QStringLiteral("&Сохранить"),
+              QKeySequence(Qt::CTRL | Qt::Key_S), &TCircuitDocument::Save);
+    addAction(file, QStringLiteral("SaveAsAction"), QStringLiteral("Сохранить &как…"),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TCircuitDocument::SaveAsWithDialog);
+    recentMenu_ = file->addMenu(QStringLiteral("&Недавние файлы"));
+    recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+    ShowRecentFiles();
+    file->addSeparator();
+    addAction(file, QStringLiteral("PdfReportAction"), QStringLiteral("Сохранить отчёт в &PDF…"),
+              QKeySequence(), &TCircuitDocument::SaveReportWithDialog);
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("В&ыход"));
+    exit->setObjectName(QStringLiteral("ExitAction"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(exit, &QAction::triggered, this, [this] { mainWindow_.close(); });
+
+    QMenu* help = menuBar_->addMenu(QStringLiteral("&Справка"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    addAction(help, QStringLiteral("AboutAction"), QStringLiteral("&О программе"), QKeySequence(),
+              &TCircuitDocument::ShowAbout);
+}
+
+TCircuitDocument::TState TCircuitDocument::CurrentState() const
+{
+    const TCircuitData& circuit = mainWindow_.CircuitData();
+    return {InputsOf(circuit), circuit.AreResultsCurrent() ? ResultsOf(circuit) : std::nullopt};
+}
+
+TCircuitFile TCircuitDocument::CurrentFile() const
+{
+    TState state = CurrentState();
+    return {std::move(state.Inputs), std::move(state.Results)};
+}
+
+bool TCircuitDocument::IsModified() const
+{
+    return CurrentState() != savedState_;
+}
+
+void TCircuitDocument::RecordChanged()
+{
+    if (!entering_) {
+        ShowTitle();
+    }
+}
+
+void TCircuitDocument::ShowTitle()
+{
+    const QString title = ToQString(toolkit::ApplicationTitle);
+    if (filePath_.isEmpty()) {
+        mainWindow_.setWindowTitle(title);
+        mainWindow_.setWindowModified(false);
+        return;
+    }
+    mainWindow_.setWindowTitle(title + QStringLiteral(" — ") + QFileInfo(filePath_).fileName() +
+                               QStringLiteral("[*]"));
+    mainWindow_.setWindowModified(IsModified());
+}
+
+bool TCircuitDocument::IsReportRunning() const
+{
+    const TForm9* progress = mainWindow_.dialogs_.Form9.get();
+    return progress != nullptr && progress->isVisible();
+}
+
+bool TCircuitDocument::MayDiscardChanges()
+{
+    if (!IsModified()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, ToQString(toolkit::ApplicationTitle),
+                    QStringLiteral("Сохранить изменения?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &mainWindow_);
+    box.setObjectName(QStringLiteral("SaveChangesBox"));
+    box.setInformativeText(filePath_.isEmpty()
+                               ? QStringLiteral("Схема не сохранена в файл.")
+                               : QStringLiteral("Схема «%1» изменена после сохранения.")
+                                     .arg(QFileInfo(filePath_).fileName()));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Save();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCircuitDocument::NewCircuit()
+{
+    if (IsReportRunning() || !MayDiscardChanges()) {
+        return;
+    }
+    entering_ = true;
+    mainWindow_.StartOver();
+    entering_ = false;
+    filePath_.clear();
+    savedState_ = CurrentState();
+    ShowTitle();
+}
+
+QString TCircuitDocument::DialogDirectory() const
+{
+    if (!filePath_.isEmpty()) {
+        return QFileInfo(filePath_).absolutePath();
+    }
+    const QString last = TSettings().value(LastDirectoryKey).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+void TCircuitDocument::OpenWithDialog()
+{
+    if (IsReportRunning() || !MayDiscardChanges()) {
+        return;
+    }
+    // The examples teach a new user; once a file was opened the user's own folder is nearer.
+    QString directory = DialogDirectory();
+    if (filePath_.isEmpty()) {
+        if (const QString examples = InstalledExamplesDirectory(); !examples.isEmpty()) {
+            directory = examples;
+        }
+    }
+    QFileDialog dialog(&mainWindow_, QStringLiteral("Открыть схему"), directory, FileFilter);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    OpenChecked(dialog.selectedFiles().first());
+}
+
+bool TCircuitDocument::Open(const QString& path)
+{
+    if (IsReportRunning() || !MayDiscardChanges()) {
+        return false;
+    }
+    return OpenChecked(path);
+}
+
+bool TCircuitDocument::OpenStartFile(const QString& path)
+{
+    return OpenChecked(path);
+}
+
+bool TCircuitDocument::OpenChecked(const QString& path)
+{
+    // The whole file is read and checked before any window changes.
+    TCircuitFile file;
+    try {
+        file = ReadCircuitFile(path);
+        ApplyInputs(file.Inputs);
+    } catch (const ECircuitFileError& error) {
+        toolkit::ShowMessage(ToQString(error.what()));
+        return false;
+    }
+
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    entering_ = true;
+    mainWindow_.StartOver();
+    try {
+        EnterInputs(file.Inputs);
+    } catch (...) {
+        entering_ = false;
+        filePath_.clear();
+        savedState_ = TState{};
+        ShowTitle();
+        throw;
+    }
+    entering_ = false;
+
+    filePath_ = absolutePath;
+    const TState now = CurrentState();
+    // The file's numbers went through decimal text; what counts is what the windows show.
+    const std::vector<std::string> changes = file.Results && now.Results
+                                                 ? ChangedResults(*file.Results, *now.Results)
+                                                 : std::vector<std::string>();
+    // Results the file did not keep are no change; results that differ are.
+    savedState_ = {now.Inputs, changes.empty() ? now.Results : file.Results};
+    ShowTitle();
+    RememberFile(absolutePath);
+
+    if (!changes.empty()) {
+        std::string text = "Результаты пересчитаны и отличаются от сохранённых в файле «" +
+                           QFileInfo(absolutePath).fileName().toStdString() +
+                           "» (таблицы программы могли измениться):";
+        for (const std::string& change : changes) {
+            text += "\n" + change;
+        }
+        toolkit::ShowMessage(ToQString(text));
+    }
+    return true;
+}
+
+void TCircuitDocument::EnterInputs(const TCircuitInputs& inputs)
+{
+    TForm1& form = mainWindow_;
+    Choose(form.ComboBox1, inputs.PowerText);
+    Choose(form.ComboBox3, inputs.VoltageClassText);
+    Choose(form.ComboBox4, inputs.SchemeText);
+    form.GroupBox2MouseMove({});
+
+    const std::array<TSectionDialog*, SectionCount> sectionDialogs = {
+        form.dialogs_.Form2.get(), form.dialogs_.Form4.get(), form.dialogs_.Form5.get(),
+        form.dialogs_.Form6.get(), form.dialogs_.Form7.get()};
+    for (std::size_t i = 0; i < inputs.Sections.size(); ++i) {
+        if (!form.sectionLinks_[i]->isEnabled()) {
+            ReplayFailed("участок " + std::to_string(i + 1));
+        }
+        EnterSection(*sectionDialogs[i], inputs.Sections[i]);
+        if (!form.circuit_.Sections[i].IsFilled()) {
+            ReplayFailed("участок " + std::to_string(i + 1));
+        }
+        form.GroupBox2MouseMove({});
+    }
+
+    form.Edit1->setText(ToQString(inputs.ArcResistanceText));
+    EnterDevice(*form.dialogs_.Form3, inputs.Device);
+    form.GroupBox2MouseMove({});
+    if (!form.Button3->isEnabled()) {
+        ReplayFailed("«Расчёт»");
+    }
+    // As a click on "Расчёт": a conversion error gets the standard error report.
+    toolkit::RunHandler([&form] { form.Button3Click(); });
+}
+
+bool TCircuitDocument::Save()
+{
+    if (IsReportRunning()) {
+        return false;
+    }
+    return filePath_.isEmpty() ? SaveAsWithDialog() : SaveAs(filePath_);
+}
+
+bool TCircuitDocument::SaveAsWithDialog()
+{
+    if (IsReportRunning()) {
+        return false;
+    }
+    // An incomplete circuit is refused before the user picks a name for it.
+    if (const std::string problem = InputsProblem(CurrentState().Inputs); !problem.empty()) {
+        toolkit::ShowMessage(ToQString("Схему нельзя сохранить: " + problem + "."));
+        return false;
+    }
+    QFileDialog dialog(&mainWindow_, QStringLiteral("Сохранить схему"), DialogDirectory(),
+                       FileFilter);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("viltar"));
+    dialog.selectFile(filePath_.isEmpty() ? QStringLiteral("схема.viltar")
+                                          : QFileInfo(filePath_).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    return SaveAs(dialog.selectedFiles().first());
+}
+
+bool TCircuitDocument::SaveAs(const QString& path)
+{
+    try {
+        WriteCircuitFile(path, CurrentFile());
+    } catch (const ECircuitFileError& error) {
+        toolkit::ShowMessage(ToQString(error.what()));
+        return false;
+    }
+    filePath_ = QFileInfo(path).absoluteFilePath();
+    savedState_ = CurrentState();
+    ShowTitle();
+    RememberFile(filePath_);
+    return true;
+}
+
+void TCircuitDocument::SaveReportWithDialog()
+{
+    TForm1& form = mainWindow_;
+    // The report prints one circuit: the inputs shown and the results computed from them.
+    if (IsReportRunning() || !form.CalculateIfOutOfDate()) {
+        return;
+    }
+    const QString directory = DialogDirectory();
+    const QString name = filePath_.isEmpty()
+                             ? QStringLiteral("отчёт.pdf")
+                             : QFileInfo(filePath_).completeBaseName() + QStringLiteral(".pdf");
+    QFileDialog dialog(&form, QStringLiteral("Сохранить отчёт"), directory,
+                       QStringLiteral("PDF (*.pdf);;OpenDocument (*.odt);;Word 97–2003 (*.doc);;"
+                                      "Word (*.docx)"));
+    dialog.setObjectName(QStringLiteral("ReportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QDir(directory).filePath(name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().first();
+    TReportRunWindow& progress = form;
+    if (RunReportToFile(form.circuit_, form.reportPlaces_, path.toStdString(), progress)) {
+        toolkit::ShowMessage(
+            QStringLiteral("Отчёт записан: %1").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+QStringList TCircuitDocument::RecentFiles() const
+{
+    return TSettings().value(RecentFilesKey).toStringList();
+}
+
+void TCircuitDocument::RememberFile(const QString& path)
+{
+    TSettings settings;
+    QStringList files = settings.value(RecentFilesKey).toStringList();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > RecentFileCount) {
+        files.removeLast();
+    }
+    settings.setValue(RecentFilesKey, files);
+    settings.setValue(LastDirectoryKey, QFileInfo(path).absolutePath());
+    ShowRecentFiles();
+}
+
+void TCircuitDocument::ShowRecentFiles()
+{
+    recentMenu_->clear();
+    const QStringList files = RecentFiles();
+    recentMenu_->setEnabled(!files.isEmpty());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction* action =
+            recentMenu_->addAction(QStringLiteral("&%1  %2").arg(i + 1).arg(ShownPath(path)));
+        action->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, path] { toolkit::RunHandler([this, &path] { Open(path); }); });
+    }
+}
+
+void TCircuitDocument::ShowAbout()
+{
+    QMessageBox::about(
+        &mainWindow_, QStringLiteral("О программе"),
+        QStringLiteral(
+            "<p><b>ВИЛТАР</b>, версия %1</p>"
+            "<p>Ток однофазного короткого замыкания в конце каждого участка радиальной "
+            "линии 0,4 кВ от распределительного трансформатора и проверка, отключит ли "
+            "аппарат защиты (автоматический выключатель или предохранитель) линию при токе "
+            "в её конце:<br>I = 220 / (zт/3 + z₁ + … + z₅ + Rд / 1000).</p>"
+            "<p>Таблицы программы:<br>"
+            "zт/3 масляных трансформаторов: таблица zт из справочника Долина П.А. "
+            "«Основы техники безопасности в электрических установках», согласованная с "
+            "ГОСТ 28249-93;<br>"
+            "сопротивления кабелей: IEC 60228 / ГОСТ 22483 (20 °C);<br>"
+            "голые алюминиевые провода: ГОСТ 839;<br>"
+            "алюминиевые шины: r = ρ/(a·b) при ρ = 0,029 Ом·мм²/м.</p>")
+            .arg(QStringLiteral(VILTAR_VERSION)));
+}
+
+} // namespace viltar

@@ -1,0 +1,108 @@
+#pragma once
+
+// The main window's menu bar and the circuit file it works on: new, open, save, save as,
+// recent files, exit and "О программе". Opening drives the windows' own controls and
+// handlers, as a user entering the same choices would.
+
+#include "CircuitFile.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace viltar {
+
+class TForm1;
+class TForm3;
+class TSectionDialog;
+
+// Height of the menu bar above the client area, in pixels; fixed, so that the client area
+// sits at the same place in every style.
+inline constexpr int MenuBarHeight = 22;
+// How many recently used files the menu lists.
+inline constexpr int RecentFileCount = 8;
+
+class TCircuitDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Puts the menu bar on the main window.
+    explicit TCircuitDocument(TForm1& mainWindow);
+    ~TCircuitDocument() override;
+
+    // The open circuit file; empty before one was opened or saved.
+    const QString& FilePath() const noexcept { return filePath_; }
+    // The record differs from what was last opened or saved (from the start state before).
+    bool IsModified() const;
+
+    // "Новый расчёт": asks about unsaved changes, then the start state.
+    void NewCircuit();
+    // "Открыть…" with the file dialog.
+    void OpenWithDialog();
+    // Asks about unsaved changes, then opens. A file that cannot be read or is no circuit
+    // leaves every window as it was; one message names the file and the problem. True when
+    // the file is open afterwards.
+    bool Open(const QString& path);
+    // Opens without asking: the file named on the command line, at start-up.
+    bool OpenStartFile(const QString& path);
+    // "Сохранить": to the open file, or as a new one. True when written.
+    bool Save();
+    // "Сохранить как…" with the file dialog.
+    bool SaveAsWithDialog();
+    // Writes the circuit to the path; a failure gets its message. True when written.
+    bool SaveAs(const QString& path);
+
+    // "Сохранить отчёт в PDF…": the report filled as "Отчёт в Word" fills it, hidden, and
+    // written to the file chosen (PDF, or .odt, .doc, .docx); the office is not shown.
+    void SaveReportWithDialog();
+
+    // Unsaved changes: "Сохранить изменения?" with Да / Нет / Отмена. True when the caller may
+    // go on (saved, or not wanted); false for Отмена or a save that did not happen.
+    bool MayDiscardChanges();
+
+    // The main window's record changed: the title's mark follows.
+    void RecordChanged();
+
+    // The recently used files, newest first.
+    QStringList RecentFiles() const;
+
+private:
+    // What a file keeps of the record: the inputs and the results when they are current.
+    struct TState
+    {
+        TCircuitInputs Inputs;
+        std::optional<TCircuitResults> Results;
+        bool operator==(const TState&) const = default;
+    };
+
+    void CreateMenu();
+    TState CurrentState() const;
+    TCircuitFile CurrentFile() const;
+    bool OpenChecked(const QString& path);
+    void EnterInputs(const TCircuitInputs& inputs);
+    static void EnterSection(TSectionDialog& dialog, const TSectionInputs& section);
+    static void EnterDevice(TForm3& dialog, const TDeviceInputs& device);
+    void ShowTitle();
+    void RememberFile(const QString& path);
+    void ShowRecentFiles();
+    // The report's progress window is up: the record must not change under it.
+    bool IsReportRunning() const;
+    void ShowAbout();
+    QString DialogDirectory() const;
+
+    TForm1& mainWindow_;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QString filePath_;
+    TState savedState_;
+    bool entering_ = false;
+};
+
+} // namespace viltar
