@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CalcTestSupport.h"
 #include "CircuitFile.h"
 #include "NumberText.h"
 
@@ -8,21 +9,6 @@
 #include <random>
 
 namespace viltar {
-
-// The Russian locale's comma, as the program runs in it.
-class CommaSeparatorTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        savedSeparator_ = DecimalSeparator();
-        SetDecimalSeparator(',');
-    }
-    void TearDown() override { SetDecimalSeparator(savedSeparator_); }
-
-private:
-    char savedSeparator_ = '.';
-};
 
 // A random circuit a user can enter: every text an entry of its list, lengths in the forms
 // people type them. Only the forms a record gives back: the independent release only with a
