@@ -17,10 +17,7 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 namespace viltar {
 
