@@ -12,6 +12,7 @@
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <string_view>
 
 namespace viltar {
 
@@ -210,28 +211,41 @@ std::string StandardCheckLine(const TStandardCheck& check)
            (check.Passes ? "выполнено" : "не выполнено");
 }
 
+namespace {
+
+constexpr std::string_view RuleSource = "ПУЭ (6-е изд.), п. 1.7.79: ";
+
+// The rule's arithmetic as printed: ": factor · setting = required А".
+std::string RuleArithmetic(const TStandardCheck& check)
+{
+    std::string setting = FormatGeneral(check.RatedCurrentA);
+    if (check.Rule != TOperatingRule::FuseLink && check.ReleaseFactor != TickedReleaseFactor) {
+        setting += " · " + FormatGeneral(check.ReleaseFactor);
+    }
+    return ": " + FormatGeneral(check.RuleFactor) + " · " + setting + " = " +
+           FormatGeneral(check.RequiredCurrentA) + " А";
+}
+
+std::string_view BreakerRange(const TStandardCheck& check)
+{
+    return check.Rule == TOperatingRule::BreakerUpTo100A ? "до 100 А" : "более 100 А";
+}
+
+} // namespace
+
 std::string StandardRuleText(const TStandardCheck& check)
 {
-    const std::string rule = "ПУЭ (6-е изд.), п. 1.7.79: ";
-    const std::string factor = FormatGeneral(check.RuleFactor);
-    const std::string result = " = " + FormatGeneral(check.RequiredCurrentA) + " А";
+    const std::string rule(RuleSource);
     switch (check.Rule) {
     case TOperatingRule::FuseLink:
-        return rule + "ток КЗ не менее трёхкратного номинального тока плавкой вставки: " + factor +
-               " · " + FormatGeneral(check.RatedCurrentA) + result;
+        return rule + "ток КЗ не менее трёхкратного номинального тока плавкой вставки" +
+               RuleArithmetic(check);
     case TOperatingRule::BreakerUpTo100A:
-    case TOperatingRule::BreakerAbove100A: {
-        const std::string range =
-            check.Rule == TOperatingRule::BreakerUpTo100A ? "до 100 А" : "более 100 А";
-        const std::string setting =
-            check.ReleaseFactor == TickedReleaseFactor
-                ? FormatGeneral(check.RatedCurrentA)
-                : FormatGeneral(check.RatedCurrentA) + " · " + FormatGeneral(check.ReleaseFactor);
-        return rule + "ток КЗ не менее " + factor +
+    case TOperatingRule::BreakerAbove100A:
+        return rule + "ток КЗ не менее " + FormatGeneral(check.RuleFactor) +
                " уставки мгновенного расцепителя автоматического выключателя с номинальным "
                "током " +
-               range + ": " + factor + " · " + setting + result;
-    }
+               std::string(BreakerRange(check)) + RuleArithmetic(check);
     case TOperatingRule::None:
         break;
     }
@@ -250,24 +264,16 @@ std::array<std::string, 2> StandardCheckShortLines(const TStandardCheck& check)
 
 std::string StandardRuleShortText(const TStandardCheck& check)
 {
-    const std::string rule = "ПУЭ (6-е изд.), п. 1.7.79: ";
+    const std::string rule(RuleSource);
     const std::string factor = FormatGeneral(check.RuleFactor);
-    const std::string result = " = " + FormatGeneral(check.RequiredCurrentA) + " А";
     switch (check.Rule) {
     case TOperatingRule::FuseLink:
-        return rule + "не менее " + factor + " номинальных токов плавкой вставки: " + factor +
-               " · " + FormatGeneral(check.RatedCurrentA) + result;
+        return rule + "не менее " + factor + " номинальных токов плавкой вставки" +
+               RuleArithmetic(check);
     case TOperatingRule::BreakerUpTo100A:
-    case TOperatingRule::BreakerAbove100A: {
-        const std::string range =
-            check.Rule == TOperatingRule::BreakerUpTo100A ? "до 100 А" : "более 100 А";
-        const std::string setting =
-            check.ReleaseFactor == TickedReleaseFactor
-                ? FormatGeneral(check.RatedCurrentA)
-                : FormatGeneral(check.RatedCurrentA) + " · " + FormatGeneral(check.ReleaseFactor);
-        return rule + "не менее " + factor + " уставки мгновенного расцепителя автомата " + range +
-               ": " + factor + " · " + setting + result;
-    }
+    case TOperatingRule::BreakerAbove100A:
+        return rule + "не менее " + factor + " уставки мгновенного расцепителя автомата " +
+               std::string(BreakerRange(check)) + RuleArithmetic(check);
     case TOperatingRule::None:
         break;
     }

@@ -47,24 +47,8 @@ TEST(ProgramWithoutOfficeTest, StartsCalculatesAndShowsTheSummaryOnlyTheReportNa
     EXPECT_FALSE(LibraryLoaded("libuno_"));
 
     // 400 kV·A 6-10 kV Y/Y0, one section of 100 m, breaker 16 A, 15 mΩ.
-    ChooseEntry(Find<toolkit::TComboBox>(&form, QStringLiteral("ComboBox1")), 6);
-    ChooseEntry(Find<toolkit::TComboBox>(&form, QStringLiteral("ComboBox3")), 0);
-    ChooseEntry(Find<toolkit::TComboBox>(&form, QStringLiteral("ComboBox4")), 0);
+    DescribeOneSectionCircuit(form);
     TCircuitData& circuit = form.CircuitData();
-    circuit.Section(1) = {"Кабель с ПВХ изоляцией",
-                          "Алюминий",
-                          "100",
-                          "120",
-                          "120",
-                          "0,0506",
-                          "1",
-                          "1",
-                          "0,0253",
-                          "0,0253"};
-    form.ShowSections();
-    circuit.Device = {"88", "Автомат. выкл.", "16", "1,1", "5"};
-    form.ShowDeviceRow();
-    TypeText(Find<toolkit::TEdit>(&form, QStringLiteral("Edit1")), QStringLiteral("15"));
     MoveOverFreeSurface(Find<toolkit::TGroupBox>(&form, QStringLiteral("GroupBox2")));
     ExpectNoMessageBox([&] { Click(Find<QPushButton>(&form, QStringLiteral("Button3"))); });
     EXPECT_TRUE(circuit.AreResultsCurrent());

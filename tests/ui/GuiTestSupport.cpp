@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "NumberText.h"
+#include "Unit1.h"
 #include "toolkit/Application.h"
 
 #include <QAbstractButton>
@@ -309,6 +310,28 @@ QString SaveScreenshot(QWidget* window, const QString& fileName)
     const bool saved = window->grab().save(path, "PNG");
     EXPECT_TRUE(saved) << "could not write " << path.toStdString();
     return saved ? path : QString();
+}
+
+void DescribeOneSectionCircuit(TForm1& form)
+{
+    ChooseEntry(Find<toolkit::TComboBox>(&form, QStringLiteral("ComboBox1")), 6);
+    ChooseEntry(Find<toolkit::TComboBox>(&form, QStringLiteral("ComboBox3")), 0);
+    ChooseEntry(Find<toolkit::TComboBox>(&form, QStringLiteral("ComboBox4")), 0);
+    TCircuitData& circuit = form.CircuitData();
+    circuit.Section(1) = {"Кабель с ПВХ изоляцией",
+                          "Алюминий",
+                          "100",
+                          "120",
+                          "120",
+                          "0,0506",
+                          "1",
+                          "1",
+                          "0,0253",
+                          "0,0253"};
+    form.ShowSections();
+    circuit.Device = {"88", "Автомат. выкл.", "16", "1,1", "5"};
+    form.ShowDeviceRow();
+    TypeText(Find<toolkit::TEdit>(&form, QStringLiteral("Edit1")), QStringLiteral("15"));
 }
 
 } // namespace viltar::test

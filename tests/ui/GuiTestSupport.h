@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace viltar {
+class TForm1;
+}
+
 namespace viltar::test {
 
 // The test program's main: the offscreen platform unless QT_QPA_PLATFORM says otherwise, the
@@ -102,6 +106,10 @@ std::vector<TMessageBoxSeen> AnswerMessageBoxes(const std::function<void()>& act
 TMessageBoxSeen ExpectOneMessageBox(const std::function<void()>& action,
                                     const TWhileBoxShown& whileShown = {});
 void ExpectNoMessageBox(const std::function<void()>& action);
+
+// What the lists, a confirmed section and the device dialog leave in the main window: 400 kV·A
+// 6-10 kV Y/Y0, 100 m of PVC aluminium cable 120/120, breaker 16 A × 1.1 × 5, 15 mΩ typed.
+void DescribeOneSectionCircuit(TForm1& form);
 
 // Writes the window's picture to <build tree>/screenshots/<fileName>; returns the path, or an
 // empty text when it could not be written.

@@ -47,7 +47,7 @@ protected:
         form_ = CreateWindows();
         form_->SetReportPlaces({TemplatePath, OfficePath});
         ShowWindow(form_.get());
-        DescribeOneSectionCircuit();
+        DescribeOneSectionCircuit(*form_);
         MoveOverFreeSurface(Find<toolkit::TGroupBox>(form_.get(), QStringLiteral("GroupBox2")));
         Click(Button(QStringLiteral("Button3")));
         Click(Button(QStringLiteral("Button1")));
@@ -58,31 +58,6 @@ protected:
         form_.reset();
         WordRelease();
         automation::CoUninitialize();
-    }
-
-    // What the lists, a confirmed section and the device dialog leave in the record: 400 kV·A
-    // 6-10 kV Y/Y0, 100 m of PVC aluminium cable 120/120, breaker 16 A × 1.1 × 5, 15 mΩ.
-    void DescribeOneSectionCircuit()
-    {
-        ChooseEntry(Find<toolkit::TComboBox>(form_.get(), QStringLiteral("ComboBox1")), 6);
-        ChooseEntry(Find<toolkit::TComboBox>(form_.get(), QStringLiteral("ComboBox3")), 0);
-        ChooseEntry(Find<toolkit::TComboBox>(form_.get(), QStringLiteral("ComboBox4")), 0);
-        TCircuitData& circuit = form_->CircuitData();
-        TLineSection& section = circuit.Section(1);
-        section = {"Кабель с ПВХ изоляцией",
-                   "Алюминий",
-                   "100",
-                   "120",
-                   "120",
-                   "0,0506",
-                   "1",
-                   "1",
-                   "0,0253",
-                   "0,0253"};
-        form_->ShowSections();
-        circuit.Device = {"88", "Автомат. выкл.", "16", "1,1", "5"};
-        form_->ShowDeviceRow();
-        TypeText(Find<toolkit::TEdit>(form_.get(), QStringLiteral("Edit1")), QStringLiteral("15"));
     }
 
     QPushButton* Button(const QString& name) { return Find<QPushButton>(form_.get(), name); }
