@@ -444,6 +444,8 @@ void TForm1::InputsChanged()
 
 void TForm1::ShowResultsState()
 {
+    // Any change may make the circuit differ from its file, whatever the results' state.
+    document_->RecordChanged();
     const bool outOfDate = circuit_.AreResultsOutOfDate();
     standardCheckView_.ShowState(outOfDate);
     if (outOfDate == !StaleResultsLabel->isHidden()) {
@@ -455,7 +457,6 @@ void TForm1::ShowResultsState()
     for (QLineEdit* line : {Edit2, Edit3}) {
         toolkit::SetTextColor(line, lineColour);
     }
-    document_->RecordChanged();
 }
 
 void TForm1::ShowRecord()

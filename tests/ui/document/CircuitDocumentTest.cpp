@@ -735,6 +735,9 @@ TEST_F(CircuitDocumentTest, TitleNamesTheFileAndMarksChanges)
     EXPECT_TRUE(seen.FileDialogs.empty());
     EXPECT_FALSE(form_->isWindowModified());
     EXPECT_EQ(ReadCircuitFile(path).Inputs, InputsOf(form_->CircuitData()));
+    // Saved with results out of date: a further change is marked too.
+    TypeText(Main<TEdit>(QStringLiteral("Edit1")), QStringLiteral("3"));
+    EXPECT_TRUE(form_->isWindowModified());
 }
 
 // "Сохранить отчёт в PDF…" with the word processor replaced by the recording fake: the run of
