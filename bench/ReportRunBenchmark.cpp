@@ -17,13 +17,18 @@
 #include "OfficeSandbox.h"
 
 #include "Automation.h"
+#include "LineDiagram.h"
 #include "NumberText.h"
+#include "OfficeProcess.h"
 #include "ReportPlan.h"
 #include "ReportRun.h"
 #include "Unit1.h"
 #include "WordAutomation.h"
+#include "UnoConnection.h"
 #include "WriterApplication.h"
 #include "toolkit/Application.h"
+
+#include <com/sun/star/frame/Desktop.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +53,11 @@ constexpr double MaxFillsSeconds = 0.1;
 constexpr double MaxRunRatio = 1.5;
 // With the office made ready while the summary page was shown.
 constexpr double MaxPreparedRunRatio = 1.0;
+constexpr int RoundTripSamples = 400;
+// The fewest round trips a fill (search, replace) and a line or label (make, add, place) could
+// take through the office's remote API.
+constexpr int FewestRoundTripsPerFill = 2;
+constexpr int FewestRoundTripsPerShape = 3;
 // The template's fixed 103 fills and the extra ones of the fill plan's table.
 int ExpectedFills()
 {
@@ -275,6 +285,38 @@ public:
                 double(timeline->AnswersAtShow - timeline->AnswersAtOpen)};
     }
 
+    // The office's answer to a call that does no work in it (the desktop's frame name): what one
+    // round trip between two processes costs at least, the floor under every fill and line.
+    double RoundTripSeconds()
+    {
+        writer::OfficeLaunch launch;
+        launch.Executable = places_.OfficeExecutable;
+        launch.ProfileDirectory = sandbox_.ProfileDirectory().string();
+        launch.PipeName = pipeName_ = sandbox_.NewPipeName();
+        std::vector<double> samples;
+        {
+            const writer::OfficeProcess process(launch);
+            std::shared_ptr<writer::OfficeLink> link = writer::ConnectToOffice(
+                launch.PipeName, Clock::now() + std::chrono::minutes(1), [&process] {
+                    return process.HasExited() ? std::string("the office ended") : std::string();
+                });
+            const css::uno::Reference<css::frame::XDesktop2> desktop =
+                css::frame::Desktop::create(link->OfficeContext());
+            for (int call = 0; call < RoundTripSamples; ++call) {
+                const Clock::time_point start = Clock::now();
+                desktop->getName();
+                samples.push_back(Seconds(Clock::now() - start));
+            }
+        }
+        EndOffice();
+        return Median(samples);
+    }
+
+    int LabelCount() const
+    {
+        return static_cast<int>(LineDiagramLabels(circuit_, SectionCount).size());
+    }
+
     bool EveryOfficeEndedOnRequest() const { return signalsNeeded_ == 0; }
 
     // Where the time between the open and the show goes, per run, the costliest first.
@@ -387,6 +429,7 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
         preparedWhole.push_back(preparedRun.WholeSeconds);
         preparedRatio.push_back(preparedRun.WholeSeconds / startAndOpen);
     }
+    const double roundTrip = benchmark.RoundTripSeconds();
     automation::EndClassPreparations();
     automation::UnregisterClass(writer::WordApplicationProgId);
     automation::CoUninitialize();
@@ -401,6 +444,16 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
                     Median(fills) <= MaxFillsSeconds);
     PrintInformation("Отчёт: обращений к офису между открытием и показом" + roundsText,
                      FormatFigure(Median(roundTrips)));
+    PrintInformation("Отчёт: одно обращение к офису, не занятое работой (медиана " +
+                         std::to_string(RoundTripSamples) + " вызовов)",
+                     FormatFigure(roundTrip * 1e6) + " мкс");
+    const int fewestRoundTrips = FewestRoundTripsPerFill * ExpectedFills() +
+                                 FewestRoundTripsPerShape * (ExpectedLines + benchmark.LabelCount());
+    PrintInformation("Отчёт: нижняя граница заполнений и схемы (" +
+                         std::to_string(fewestRoundTrips) + " обращений по " +
+                         std::to_string(FewestRoundTripsPerFill) + " на заполнение и " +
+                         std::to_string(FewestRoundTripsPerShape) + " на линию или надпись)",
+                     Milliseconds(fewestRoundTrips * roundTrip));
     PrintInformation("Отчёт: показ документа" + roundsText, Milliseconds(Median(show)));
     PrintInformation("Отчёт: весь прогон RunWordReport" + roundsText, Milliseconds(Median(whole)));
     PrintInformation("Отчёт: запуск офиса и открытие шаблона отдельно" + roundsText,
