@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,46 @@ TEST_F(ReportButtonTest, AConversionErrorIsReportedAndTheHiddenDocumentClosed)
     EXPECT_EQ(CountCalls("Application", "Quit"), 1u);
     // The common fills were made before the section texts were read.
     EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), 13u);
+}
+
+// The summary page's next step is the report: showing it readies the office on a thread of its
+// own, and the input page never does.
+TEST(SummaryPageTest, ShowingItReadiesTheOfficeWithoutMakingAnInstance)
+{
+    class TCountingClass final : public automation::IClassObject
+    {
+    public:
+        std::shared_ptr<automation::IDispatch> CreateInstance() override
+        {
+            ++Instances;
+            throw automation::EAutomationError("не ожидался");
+        }
+        void Prepare() override { ++Preparations; }
+
+        std::atomic<int> Instances{0};
+        std::atomic<int> Preparations{0};
+    };
+    automation::CoInitialize();
+    const auto office = std::make_shared<TCountingClass>();
+    automation::RegisterClassObject("Word.Application", office);
+    auto form = CreateWindows();
+    form->SetReportPlaces({TemplatePath, OfficePath});
+    ShowWindow(form.get());
+    DescribeOneSectionCircuit(*form);
+    MoveOverFreeSurface(Find<toolkit::TGroupBox>(form.get(), QStringLiteral("GroupBox2")));
+
+    Click(Find<QPushButton>(form.get(), QStringLiteral("Button3")));
+    automation::EndClassPreparations();
+    EXPECT_EQ(office->Preparations, 0);
+
+    Click(Find<QPushButton>(form.get(), QStringLiteral("Button1")));
+    automation::EndClassPreparations();
+    EXPECT_EQ(office->Preparations, 1);
+    EXPECT_EQ(office->Instances, 0);
+
+    form.reset();
+    automation::UnregisterClass("Word.Application");
+    automation::CoUninitialize();
 }
 
 } // namespace
