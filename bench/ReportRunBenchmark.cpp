@@ -23,8 +23,8 @@
 #include "ReportPlan.h"
 #include "ReportRun.h"
 #include "Unit1.h"
-#include "WordAutomation.h"
 #include "UnoConnection.h"
+#include "WordAutomation.h"
 #include "WriterApplication.h"
 #include "toolkit/Application.h"
 
@@ -447,8 +447,9 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
     PrintInformation("Отчёт: одно обращение к офису, не занятое работой (медиана " +
                          std::to_string(RoundTripSamples) + " вызовов)",
                      FormatFigure(roundTrip * 1e6) + " мкс");
-    const int fewestRoundTrips = FewestRoundTripsPerFill * ExpectedFills() +
-                                 FewestRoundTripsPerShape * (ExpectedLines + benchmark.LabelCount());
+    const int fewestRoundTrips =
+        FewestRoundTripsPerFill * ExpectedFills() +
+        FewestRoundTripsPerShape * (ExpectedLines + benchmark.LabelCount());
     PrintInformation("Отчёт: нижняя граница заполнений и схемы (" +
                          std::to_string(fewestRoundTrips) + " обращений по " +
                          std::to_string(FewestRoundTripsPerFill) + " на заполнение и " +
