@@ -342,7 +342,7 @@ private:
         automation::RegisterClassObject(writer::WordApplicationProgId,
                                         std::make_shared<TTimedClass>(server, timeline));
         // What showing the summary page has the registry do on a thread of its own.
-        server->Prepare();
+        server->PrepareFor(places_.TemplatePath);
         if (!server->WaitUntilPrepared()) {
             Fail("the office was not made ready");
         }

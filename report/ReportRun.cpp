@@ -426,10 +426,10 @@ bool RunReportToFile(const TCircuitData& circuit, const TReportRunPlaces& places
     return RunReport(circuit, places, window, &path);
 }
 
-void PrepareWordReport()
+void PrepareWordReport(const std::string& templatePath)
 {
     if (!ProgramEnding) {
-        automation::PrepareClassInBackground("Word.Application");
+        automation::PrepareClassInBackground("Word.Application", templatePath);
     }
 }
 

@@ -662,7 +662,7 @@ void TForm1::ShowSummaryPage()
     GroupBox1->hide();
     GroupBox2->hide();
     GroupBox3->show();
-    PrepareWordReport();
+    PrepareWordReport(reportPlaces_.TemplatePath);
 }
 
 void TForm1::Button1Click()

@@ -374,7 +374,7 @@ void RegisterModuleClass(const std::string& progId, std::string modulePath,
     AddClass(progId, std::move(entry));
 }
 
-void PrepareClassInBackground(const std::string& progId)
+void PrepareClassInBackground(const std::string& progId, const std::string& documentPath)
 {
     const std::shared_ptr<ClassEntry> entry = EntryOfProgId(progId);
     if (!entry || entry->Factory || entry->Preparing.exchange(true)) {
@@ -385,10 +385,14 @@ void PrepareClassInBackground(const std::string& progId)
         entry->Preparation.join();
     }
     try {
-        entry->Preparation = std::thread([entry] {
+        entry->Preparation = std::thread([entry, documentPath] {
             try {
                 if (const std::shared_ptr<IClassObject> object = ClassObjectOf(*entry)) {
-                    object->Prepare();
+                    if (documentPath.empty()) {
+                        object->Prepare();
+                    } else {
+                        object->PrepareFor(documentPath);
+                    }
                 }
             } catch (...) {
                 // Creating the instance tries again and reports why.

@@ -165,6 +165,9 @@ public:
     virtual std::shared_ptr<IDispatch> CreateInstance() = 0;
     // An instance will probably be asked for soon: get ready without blocking the caller.
     virtual void Prepare() {}
+    // The same, and the instance will probably be asked to open this document: a server may
+    // get it ready too.
+    virtual void PrepareFor(const std::string& /*documentPath*/) { Prepare(); }
     // The run ends: whatever Prepare made ready and no instance took is let go.
     virtual void EndPrepared() noexcept {}
 };
@@ -184,9 +187,10 @@ void RegisterModuleClass(const std::string& progId, std::string modulePath,
                          std::string entryPointName);
 
 // Asks the class of progId to get ready for an instance, on a thread of its own (loading its
-// module first): returns at once. Does nothing for a class without preparation or an unknown
-// ProgID, and while an earlier preparation of the class is still under way.
-void PrepareClassInBackground(const std::string& progId);
+// module first): returns at once. With a document path, the instance will probably open that
+// document. Does nothing for a class without preparation or an unknown ProgID, and while an
+// earlier preparation of the class is still under way.
+void PrepareClassInBackground(const std::string& progId, const std::string& documentPath = {});
 // Waits for the preparations under way, then lets every class object let go of what it made
 // ready for nobody. The program calls it once, at its end.
 void EndClassPreparations() noexcept;

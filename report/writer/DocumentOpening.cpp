@@ -86,6 +86,20 @@ void RequireTemplateFile(const std::string& path)
     }
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    const auto nanoseconds = [](const timespec& time) {
+        return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return FileIdentity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                        std::int64_t(status.st_size), nanoseconds(status.st_mtim),
+                        nanoseconds(status.st_ctim)};
+}
+
 // Links to other files or addresses: the report must not fetch anything when it is shown.
 bool HasExternalLinks(const uno::Reference<css::text::XTextDocument>& document)
 {
@@ -130,6 +144,71 @@ bool HasExternalLinks(const uno::Reference<css::text::XTextDocument>& document)
 std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
 {
     const std::string pathUtf8 = automation::ToUtf8(path);
+    std::shared_ptr<DocumentState> document = TakePrepared(pathUtf8);
+    if (!document) {
+        document = Load(pathUtf8);
+    }
+    documents_.push_back(document);
+    return document;
+}
+
+void Session::PrepareDocument(const std::string& path) noexcept
+{
+    // Only in an office of ours: a hidden document in the user's own office would keep it
+    // running after the user closes its last window.
+    if (!ownsOffice_) {
+        return;
+    }
+    try {
+        const std::optional<FileIdentity> before = IdentityOf(path);
+        std::shared_ptr<DocumentState> document =
+            Bounded(Limit(CallLength::Loading), [&] { return Load(path); });
+        if (before && IdentityOf(path) == before) {
+            prepared_ = PreparedDocument{path, *before, std::move(document)};
+            return;
+        }
+        // Written while it was read: the report's Open reads it again.
+        Bounded(Limit(CallLength::Ending), [&] { CloseUnsaved(document->Model.get()); });
+    } catch (...) {
+        // The report's Open tries again and says why it cannot.
+    }
+}
+
+std::shared_ptr<DocumentState> Session::TakePrepared(const std::string& path)
+{
+    if (!prepared_) {
+        return nullptr;
+    }
+    std::shared_ptr<DocumentState> document = std::move(prepared_->Document);
+    const bool samePath = prepared_->Path == path;
+    const FileIdentity identity = prepared_->Identity;
+    prepared_.reset();
+    if (samePath && IdentityOf(path) == identity) {
+        try {
+            // Nothing else closes a hidden document, but its office may have closed them all.
+            if (document->Model->hasControllersLocked()) {
+                return document;
+            }
+        } catch (const css::lang::DisposedException&) {
+            // Closed: opened anew; a lost office fails that open.
+            return nullptr;
+        }
+    }
+    CloseUnsaved(document->Model.get());
+    return nullptr;
+}
+
+void Session::ClosePrepared() noexcept
+{
+    if (prepared_) {
+        const std::shared_ptr<DocumentState> document = std::move(prepared_->Document);
+        prepared_.reset();
+        CloseUnsaved(document->Model.get());
+    }
+}
+
+std::shared_ptr<DocumentState> Session::Load(const std::string& pathUtf8)
+{
     RequireTemplateFile(pathUtf8);
     const rtl::OUString url = FileUrlFromSystemPath(pathUtf8);
     // A new untitled document based on the file: the file itself is never locked or written.
@@ -199,7 +278,6 @@ std::shared_ptr<DocumentState> Session::Open(const std::u16string& path)
             uno::Reference<css::document::XUndoManagerSupplier>(model, uno::UNO_QUERY_THROW)
                 ->getUndoManager();
         document->UndoManager->lock();
-        documents_.push_back(document);
         return document;
     } catch (...) {
         // A document that could not be set up is of no use hidden.

@@ -216,17 +216,27 @@ WordApplicationClass::~WordApplicationClass()
 
 void WordApplicationClass::Prepare()
 {
+    PrepareFor({});
+}
+
+void WordApplicationClass::PrepareFor(const std::string& documentPath)
+{
     const std::lock_guard lock(preparation_->Mutex);
     if (preparation_->Thread.joinable() || preparation_->Ready) {
         return;
     }
-    preparation_->Thread = std::thread([this] {
+    preparation_->Thread = std::thread([this, documentPath] {
         std::shared_ptr<Session> session;
         try {
             session = std::make_shared<Session>(options_);
         } catch (...) {
             // The report starts it again and says why it cannot.
             return;
+        }
+        if (!documentPath.empty()) {
+            // A document that cannot be opened now is opened, or refused with why, by the
+            // report's own Open.
+            session->PrepareDocument(documentPath);
         }
         const std::lock_guard ready(preparation_->Mutex);
         preparation_->Ready = std::move(session);

@@ -391,6 +391,8 @@ void Session::SaveAs(const std::shared_ptr<DocumentState>& document, const std::
 
 void Session::Show()
 {
+    // A prepared document no Open took would stay hidden in the user's office.
+    ClosePrepared();
     // From here on the documents are the user's, even if showing fails half-way.
     handedOver_ = true;
     for (const std::shared_ptr<DocumentState>& document : documents_) {
@@ -451,6 +453,7 @@ void Session::Quit()
 
 void Session::CloseAllDocuments() noexcept
 {
+    ClosePrepared();
     while (!documents_.empty()) {
         const std::shared_ptr<DocumentState> document = documents_.back();
         documents_.pop_back();
@@ -491,6 +494,7 @@ void Session::EndOwnOffice() noexcept
 void Session::LetGo() noexcept
 {
     documents_.clear();
+    prepared_.reset();
     desktop_.clear();
     {
         const std::lock_guard lock(lossMutex_);

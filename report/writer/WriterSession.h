@@ -23,9 +23,11 @@
 #include <com/sun/star/util/XSearchable.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +89,19 @@ struct DocumentState
     css::awt::Point DrawingOrigin;
     uno::Reference<css::frame::XFrame> Frame;
     uno::Reference<css::document::XUndoManager> UndoManager;
+};
+
+// What tells a file from its later versions: a file written or replaced since differs in one of
+// them.
+struct FileIdentity
+{
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t SizeBytes = 0;
+    std::int64_t ModifiedNs = 0;
+    std::int64_t ChangedNs = 0;
+
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // The frames of hidden documents being filled are named with this prefix and their session's
@@ -159,6 +174,10 @@ public:
     void RethrowIfLost() const;
 
     std::shared_ptr<DocumentState> Open(const std::u16string& path);
+    // Opens the document (UTF-8 path) as Open does and keeps it aside, hidden, for an Open of
+    // the same unchanged file; only in an office this session started. One that cannot be
+    // opened now is left to that Open.
+    void PrepareDocument(const std::string& path) noexcept;
     std::shared_ptr<DocumentState> ActiveDocument() const;
     void Close(const std::shared_ptr<DocumentState>& document);
     // Writes the document to a file of Word's WdSaveFormat type; the document stays unbound
@@ -172,6 +191,19 @@ public:
     bool FindForward = true;
 
 private:
+    struct PreparedDocument
+    {
+        std::string Path;
+        FileIdentity Identity;
+        std::shared_ptr<DocumentState> Document;
+    };
+
+    // The new hidden document based on the file, set up for filling, not yet among documents_.
+    std::shared_ptr<DocumentState> Load(const std::string& path);
+    // The prepared document when it is of this file, unchanged and still open; otherwise it is
+    // closed and the answer is null.
+    std::shared_ptr<DocumentState> TakePrepared(const std::string& path);
+    void ClosePrepared() noexcept;
     void CloseAllDocuments() noexcept;
     bool MayEndOffice() const;
     bool OtherComponentsOpen() const;
@@ -199,6 +231,7 @@ private:
     std::shared_ptr<OfficeLink> link_;
     uno::Reference<css::frame::XDesktop2> desktop_;
     std::vector<std::shared_ptr<DocumentState>> documents_;
+    std::optional<PreparedDocument> prepared_;
     // Whether the office we talk to is the process we spawned (not one it handed over to).
     bool ownsOffice_ = false;
     bool released_ = false;

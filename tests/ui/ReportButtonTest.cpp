@@ -192,8 +192,8 @@ TEST_F(ReportButtonTest, AConversionErrorIsReportedAndTheHiddenDocumentClosed)
     EXPECT_EQ(CountCalls("Application.Selection", "InsertAfter"), 13u);
 }
 
-// The summary page's next step is the report: showing it readies the office on a thread of its
-// own, and the input page never does.
+// The summary page's next step is the report: showing it readies the office, with the template,
+// on a thread of its own; the input page never does.
 TEST(SummaryPageTest, ShowingItReadiesTheOfficeWithoutMakingAnInstance)
 {
     class TCountingClass final : public automation::IClassObject
@@ -205,9 +205,16 @@ TEST(SummaryPageTest, ShowingItReadiesTheOfficeWithoutMakingAnInstance)
             throw automation::EAutomationError("не ожидался");
         }
         void Prepare() override { ++Preparations; }
+        void PrepareFor(const std::string& documentPath) override
+        {
+            ++Preparations;
+            // Read only once the preparation has been waited for.
+            PreparedDocument = documentPath;
+        }
 
         std::atomic<int> Instances{0};
         std::atomic<int> Preparations{0};
+        std::string PreparedDocument;
     };
     automation::CoInitialize();
     const auto office = std::make_shared<TCountingClass>();
@@ -225,6 +232,7 @@ TEST(SummaryPageTest, ShowingItReadiesTheOfficeWithoutMakingAnInstance)
     Click(Find<QPushButton>(form.get(), QStringLiteral("Button1")));
     automation::EndClassPreparations();
     EXPECT_EQ(office->Preparations, 1);
+    EXPECT_EQ(office->PreparedDocument, TemplatePath);
     EXPECT_EQ(office->Instances, 0);
 
     form.reset();

@@ -307,13 +307,17 @@ TEST_F(RegistryTest, PreparesOnAThreadOfItsOwnAndEndsThePreparationsAtTheEnd)
     EXPECT_NE(classObject->PreparedOn, std::this_thread::get_id());
     EXPECT_EQ(classObject->Ended, 1);
     EXPECT_NE(CoCreateInstance(CLSIDFromProgID(ProgId)), nullptr);
+    // A class that knows nothing of documents gets ready all the same when one is named.
+    PrepareClassInBackground(ProgId, "/opt/viltar/Отчёт.doc");
+    EndClassPreparations();
+    EXPECT_EQ(classObject->Prepared, 2);
 
     // Classes without a preparation and unknown ProgIDs are left alone.
     RegisterClass(ProgId, [] { return std::make_shared<InertObject>(); });
     PrepareClassInBackground(ProgId);
     PrepareClassInBackground("Nobody.Here");
     EndClassPreparations();
-    EXPECT_EQ(classObject->Prepared, 1);
+    EXPECT_EQ(classObject->Prepared, 2);
 }
 
 TEST_F(RegistryTest, RegisteringAgainReplacesTheClass)

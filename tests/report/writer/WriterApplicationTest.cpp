@@ -688,6 +688,67 @@ TEST(WriterApplicationOfficeTest, PreparedOfficeServesTheNextReportOrEndsUnusedU
     }
 }
 
+// Made ready with the template, as the summary page does it, an office the server started holds
+// the document open and hidden: the report's Open of the same unchanged file takes it without
+// reading the file again, a file written since is read anew, and a document no Open took is
+// closed at the end with the office. The user's own office is given no hidden document.
+TEST(WriterApplicationOfficeTest, PreparedTemplateServesTheOpenOfTheSameUnchangedFile)
+{
+    struct Case
+    {
+        const char* Name;
+        bool UsersOffice;
+        bool WrittenSince;
+        bool Used;
+    };
+    const Case cases[] = {
+        {"taken by the open", false, false, true},
+        {"written since", false, true, true},
+        {"unused, own office", false, false, false},
+        {"unused, the user's office", true, false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        OfficeFixture office(OfficeFixture::Settings{.StartOffice = test.UsersOffice});
+        const std::filesystem::path document = office.FilesDirectory() / "doc.fodt";
+        const std::string original = PlaceholderDocument(office.FilesDirectory() / "marker");
+        WriteFile(document, original);
+        auto server = std::make_shared<writer::WordApplicationClass>(office.ServerOptions());
+        automation::RegisterClassObject(writer::WordApplicationProgId, server);
+
+        server->PrepareFor(document.string());
+        ASSERT_TRUE(server->WaitUntilPrepared());
+        EXPECT_EQ(office.OpenDocumentCount(), test.UsersOffice ? 0U : 1U);
+        if (test.WrittenSince) {
+            std::string written = original;
+            written.replace(written.find("##name&amp;"), std::string("##name&amp;").size(),
+                            "##новое&amp;");
+            WriteFile(document, written);
+        }
+        if (test.Used) {
+            Dispatch application = office.CreateWordApplication();
+            const std::uint64_t before = writer::OfficeAnswersReceived();
+            Open(*application, document);
+            if (!test.WrittenSince) {
+                EXPECT_LE(writer::OfficeAnswersReceived() - before, 1U);
+            }
+            EXPECT_EQ(office.OpenDocumentCount(), 1U);
+            SelectionToStart(*application);
+            EXPECT_EQ(ReplaceOnce(*application, u"##новое&", u"Петров"), test.WrittenSince);
+            SelectionToStart(*application);
+            EXPECT_EQ(ReplaceOnce(*application, u"##name&", u"Петров"), !test.WrittenSince);
+            EXPECT_NE(office.DocumentText().find("ФИО: Петров"), std::string::npos);
+            application.reset();
+        }
+        server->EndPrepared();
+        EXPECT_EQ(office.OfficeRunning(), test.UsersOffice);
+        if (test.UsersOffice) {
+            EXPECT_EQ(office.OpenDocumentCount(), 0U);
+        }
+        automation::UnregisterClass(writer::WordApplicationProgId);
+    }
+}
+
 TEST(WriterApplicationOfficeTest, GivesUpOnAnOfficeThatDoesNotAnswer)
 {
     OfficeFixture office(OfficeFixture::Settings{.StartOffice = false});
