@@ -29,6 +29,8 @@
 #include "toolkit/Application.h"
 
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +55,7 @@ constexpr double MaxFillsSeconds = 0.1;
 constexpr double MaxRunRatio = 1.5;
 // With the office made ready while the summary page was shown.
 constexpr double MaxPreparedRunRatio = 1.0;
-constexpr int RoundTripSamples = 400;
+constexpr int CostSamples = 400;
 // The fewest round trips a fill (search, replace) and a line or label (make, add, place) could
 // take through the office's remote API.
 constexpr int FewestRoundTripsPerFill = 2;
@@ -285,31 +287,63 @@ public:
                 double(timeline->AnswersAtShow - timeline->AnswersAtOpen)};
     }
 
-    // The office's answer to a call that does no work in it (the desktop's frame name): what one
-    // round trip between two processes costs at least, the floor under every fill and line.
-    double RoundTripSeconds()
+    struct TOfficeCallCosts
+    {
+        // A call that does no work in the office (the desktop's frame name): what one round
+        // trip between the two processes costs at least.
+        double EmptyCallSeconds;
+        // A search from the start for a placeholder in the template's new document, hidden and
+        // with its controllers locked as the server has it: a round trip and the search.
+        double SearchSeconds;
+    };
+
+    // The floor under every fill and line: measured in an office of their own.
+    TOfficeCallCosts OfficeCallCosts()
     {
         writer::OfficeLaunch launch;
         launch.Executable = places_.OfficeExecutable;
         launch.ProfileDirectory = sandbox_.ProfileDirectory().string();
         launch.PipeName = pipeName_ = sandbox_.NewPipeName();
-        std::vector<double> samples;
+        std::vector<double> emptyCalls;
+        std::vector<double> searches;
         {
+            namespace uno = css::uno;
             const writer::OfficeProcess process(launch);
             std::shared_ptr<writer::OfficeLink> link = writer::ConnectToOffice(
                 launch.PipeName, Clock::now() + std::chrono::minutes(1), [&process] {
                     return process.HasExited() ? std::string("the office ended") : std::string();
                 });
-            const css::uno::Reference<css::frame::XDesktop2> desktop =
+            const uno::Reference<css::frame::XDesktop2> desktop =
                 css::frame::Desktop::create(link->OfficeContext());
-            for (int call = 0; call < RoundTripSamples; ++call) {
+            for (int call = 0; call < CostSamples; ++call) {
                 const Clock::time_point start = Clock::now();
                 desktop->getName();
-                samples.push_back(Seconds(Clock::now() - start));
+                emptyCalls.push_back(Seconds(Clock::now() - start));
+            }
+            const css::beans::PropertyValue properties[] = {
+                writer::Property("Hidden", uno::Any(true)),
+                writer::Property("AsTemplate", uno::Any(true))};
+            const uno::Reference<css::frame::XModel> document(
+                desktop->loadComponentFromURL(
+                    writer::FileUrlFromSystemPath(places_.TemplatePath), "_blank", 0,
+                    uno::Sequence<css::beans::PropertyValue>(properties, std::size(properties))),
+                uno::UNO_QUERY_THROW);
+            document->lockControllers();
+            const uno::Reference<css::util::XSearchable> searchable(document, uno::UNO_QUERY_THROW);
+            const uno::Reference<css::util::XSearchDescriptor> descriptor =
+                searchable->createSearchDescriptor();
+            descriptor->setSearchString(
+                writer::ToOUString(ReportFillBlocks().front().Placeholders.front().Placeholder));
+            for (int call = 0; call < CostSamples; ++call) {
+                const Clock::time_point start = Clock::now();
+                if (!searchable->findFirst(descriptor).is()) {
+                    Fail("the template has no placeholder of the first fill block");
+                }
+                searches.push_back(Seconds(Clock::now() - start));
             }
         }
         EndOffice();
-        return Median(samples);
+        return {Median(emptyCalls), Median(searches)};
     }
 
     int LabelCount() const
@@ -429,7 +463,7 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
         preparedWhole.push_back(preparedRun.WholeSeconds);
         preparedRatio.push_back(preparedRun.WholeSeconds / startAndOpen);
     }
-    const double roundTrip = benchmark.RoundTripSeconds();
+    const TReportBenchmark::TOfficeCallCosts costs = benchmark.OfficeCallCosts();
     automation::EndClassPreparations();
     automation::UnregisterClass(writer::WordApplicationProgId);
     automation::CoUninitialize();
@@ -445,16 +479,24 @@ int Run(TOfficeSandbox& sandbox, int rounds, bool printMembers, int argc, char**
     PrintInformation("Отчёт: обращений к офису между открытием и показом" + roundsText,
                      FormatFigure(Median(roundTrips)));
     PrintInformation("Отчёт: одно обращение к офису, не занятое работой (медиана " +
-                         std::to_string(RoundTripSamples) + " вызовов)",
-                     FormatFigure(roundTrip * 1e6) + " мкс");
+                         std::to_string(CostSamples) + " вызовов)",
+                     FormatFigure(costs.EmptyCallSeconds * 1e6) + " мкс");
+    PrintInformation("Отчёт: один поиск поля с начала документа (медиана " +
+                         std::to_string(CostSamples) + " вызовов)",
+                     FormatFigure(costs.SearchSeconds * 1e6) + " мкс");
+    // Each fill at least searches and replaces, each line or label is at least made, added and
+    // placed; the searches' own work comes on top of their round trips.
     const int fewestRoundTrips =
         FewestRoundTripsPerFill * ExpectedFills() +
         FewestRoundTripsPerShape * (ExpectedLines + benchmark.LabelCount());
-    PrintInformation("Отчёт: нижняя граница заполнений и схемы (" +
-                         std::to_string(fewestRoundTrips) + " обращений по " +
-                         std::to_string(FewestRoundTripsPerFill) + " на заполнение и " +
-                         std::to_string(FewestRoundTripsPerShape) + " на линию или надпись)",
-                     Milliseconds(fewestRoundTrips * roundTrip));
+    const double floorSeconds =
+        fewestRoundTrips * costs.EmptyCallSeconds +
+        ExpectedFills() * std::max(0.0, costs.SearchSeconds - costs.EmptyCallSeconds);
+    PrintInformation(
+        "Отчёт: нижняя граница заполнений и схемы (" + std::to_string(fewestRoundTrips) +
+            " обращений по " + std::to_string(FewestRoundTripsPerFill) + " на заполнение и " +
+            std::to_string(FewestRoundTripsPerShape) + " на линию или надпись, и работа поисков)",
+        Milliseconds(floorSeconds));
     PrintInformation("Отчёт: показ документа" + roundsText, Milliseconds(Median(show)));
     PrintInformation("Отчёт: весь прогон RunWordReport" + roundsText, Milliseconds(Median(whole)));
     PrintInformation("Отчёт: запуск офиса и открытие шаблона отдельно" + roundsText,
