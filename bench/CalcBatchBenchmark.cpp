@@ -4,6 +4,7 @@
 // is missed, 2 when a run fails.
 
 #include "BenchReport.h"
+#include "MedianCollector.h"
 
 #include "CommandLine.h"
 #include "NumberText.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -97,28 +97,6 @@ void ProgramVersion(benchmark::State& state)
     }
 }
 
-class TMedianCollector : public benchmark::BenchmarkReporter
-{
-public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                Fail(run.benchmark_name() + ": " + run.error_message);
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                MillisecondsByName[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() *
-                    benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-    }
-
-    std::map<std::string, double> MillisecondsByName;
-};
-
 int Run(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -141,12 +119,16 @@ int Run(int argc, char** argv)
     TMedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
+    if (!collector.Errors().empty()) {
+        Fail(collector.Errors().front());
+    }
     const auto milliseconds = [&collector](const char* name) {
-        const auto found = collector.MillisecondsByName.find(name);
-        if (found == collector.MillisecondsByName.end()) {
-            Fail(std::string("нет замера ") + name);
+        for (const auto& [benchmarkName, seconds] : collector.MediansSeconds()) {
+            if (benchmarkName == name) {
+                return seconds * 1000.0;
+            }
         }
-        return found->second;
+        Fail(std::string("нет замера ") + name);
     };
     const double inProcessMs = milliseconds("CalcBatch/InProcess");
     const double programMs = milliseconds("CalcBatch/Program");

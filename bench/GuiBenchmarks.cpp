@@ -6,6 +6,7 @@
 #include "BenchDriver.h"
 #include "BenchReport.h"
 #include "HandlerAccess.h"
+#include "MedianCollector.h"
 
 #include "NumberText.h"
 #include "SectionDialog.h"
@@ -191,39 +192,6 @@ void CalculateDirect(benchmark::State& state)
     }
 }
 
-// Keeps the median of each benchmark's repetitions; prints nothing itself.
-class TMedianCollector : public benchmark::BenchmarkReporter
-{
-public:
-    bool ReportContext(const Context&) override { return true; }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                errors_.push_back(run.benchmark_name() + ": " + run.error_message);
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians_.emplace_back(
-                    run.run_name.function_name,
-                    run.GetAdjustedRealTime() *
-                        benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                        benchmark::GetTimeUnitMultiplier(run.time_unit));
-            }
-        }
-    }
-
-    // In the order the benchmarks ran.
-    const std::vector<std::pair<std::string, double>>& MediansMicroseconds() const
-    {
-        return medians_;
-    }
-    const std::vector<std::string>& Errors() const { return errors_; }
-
-private:
-    std::vector<std::pair<std::string, double>> medians_;
-    std::vector<std::string> errors_;
-};
-
 std::string Microseconds(double value)
 {
     return FormatFigure(value) + " мкс";
@@ -266,7 +234,8 @@ int Run(int argc, char** argv)
     for (const std::string& error : collector.Errors()) {
         std::fprintf(stderr, "ошибка замера: %s\n", error.c_str());
     }
-    for (const auto& [name, median] : collector.MediansMicroseconds()) {
+    for (const auto& [name, medianSeconds] : collector.MediansSeconds()) {
+        const double median = medianSeconds * 1e6;
         const auto target = Targets.find(name);
         if (target == Targets.end()) {
             PrintInformation(name, Microseconds(median));
