@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "NumberText.h"
+#include "Startup.h"
 #include "Unit1.h"
 #include "toolkit/Application.h"
 
@@ -332,6 +333,20 @@ void DescribeOneSectionCircuit(TForm1& form)
     circuit.Device = {"88", "Автомат. выкл.", "16", "1,1", "5"};
     form.ShowDeviceRow();
     TypeText(Find<toolkit::TEdit>(&form, QStringLiteral("Edit1")), QStringLiteral("15"));
+}
+
+TShownWindowsTest::TShownWindowsTest() = default;
+TShownWindowsTest::~TShownWindowsTest() = default;
+
+void TShownWindowsTest::SetUp()
+{
+    form_ = CreateWindows();
+    ShowWindow(form_.get());
+}
+
+void TShownWindowsTest::TearDown()
+{
+    form_.reset();
 }
 
 } // namespace viltar::test

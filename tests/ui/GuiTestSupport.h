@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +55,20 @@ T* Find(QWidget* window, const QString& objectName)
     }
     return typed;
 }
+
+// The windows as the program makes them at start-up, the main one shown; dropped after each
+// test.
+class TShownWindowsTest : public ::testing::Test
+{
+protected:
+    TShownWindowsTest();
+    ~TShownWindowsTest() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TForm1> form_;
+};
 
 // The top-level window named objectName.
 QWidget* FindWindow(const QString& objectName);

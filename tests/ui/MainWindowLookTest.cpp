@@ -128,17 +128,9 @@ int TextWidth(const QWidget* widget, const QString& text)
     return QFontMetrics(widget->font()).horizontalAdvance(text);
 }
 
-class MainWindowLookTest : public ::testing::Test
+class MainWindowLookTest : public TShownWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        form_ = CreateWindows();
-        ShowWindow(form_.get());
-    }
-
-    void TearDown() override { form_.reset(); }
-
     // Every text fits the label's box: the whole advance and the line height.
     void ExpectLabelFits(QLabel* label, const QStringList& texts)
     {
@@ -199,8 +191,6 @@ protected:
     {
         return Find<QLabel>(form_.get(), QStringLiteral("Label%1").arg(number));
     }
-
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(MainWindowLookTest, EveryTextFitsItsBox)

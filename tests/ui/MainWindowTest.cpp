@@ -39,17 +39,9 @@ TLineSection Section(const char* resistanceText)
     return section;
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public TShownWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        form_ = CreateWindows();
-        ShowWindow(form_.get());
-    }
-
-    void TearDown() override { form_.reset(); }
-
     template <typename T = QWidget>
     T* Control(const QString& name)
     {
@@ -100,8 +92,6 @@ protected:
     }
 
     QString TextOf(const QString& labelName) { return Control<QLabel>(labelName)->text(); }
-
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(MainWindowTest, WindowAndControlsAtStart)

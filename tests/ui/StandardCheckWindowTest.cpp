@@ -38,17 +38,9 @@ const QString Red = QColor(176, 0, 0).name();
 const QString Grey = QColor(128, 128, 128).name();
 const QString Black = QColor(Qt::black).name();
 
-class StandardCheckWindowTest : public ::testing::Test
+class StandardCheckWindowTest : public TShownWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        form_ = CreateWindows();
-        ShowWindow(form_.get());
-    }
-
-    void TearDown() override { form_.reset(); }
-
     template <typename T = QWidget>
     T* Control(const char* name)
     {
@@ -102,8 +94,6 @@ protected:
         MoveOverFreeSurface(Control<toolkit::TGroupBox>("GroupBox2"));
         ASSERT_TRUE(Control("Button3")->isEnabled());
     }
-
-    std::unique_ptr<TForm1> form_;
 };
 
 // 90,4 A > 48 A by the main calculation, 58,1 A < 1,4 · 16 · 3 = 67,2 A by the standard (the

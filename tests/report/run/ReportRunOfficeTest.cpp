@@ -487,6 +487,21 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A document of the user's, "Документ пользователя", open in the fixture's office, which stands
+// for the user's own LibreOffice.
+void OpenUsersDocument(OfficeFixture& office)
+{
+    const std::filesystem::path mine = office.FilesDirectory() / "mine.fodt";
+    std::ofstream(mine, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body><office:text><text:p>Документ пользователя</text:p></office:text></office:body>
+</office:document>
+)";
+    office.OpenWithMacrosAllowed(mine);
+}
+
 // Where the office stops answering (SIGSTOP): when the status line says Status, or else when
 // the bar reaches Position.
 struct THangCase
@@ -572,15 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
 // a hung run lets go of it and never signals it.
 TEST_F(ReportRunOfficeTest, TheUsersOwnOfficeAndDocumentSurviveAHungRun)
 {
-    const std::filesystem::path mine = Office().FilesDirectory() / "mine.fodt";
-    std::ofstream(mine, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
- office:mimetype="application/vnd.oasis.opendocument.text">
- <office:body><office:text><text:p>Документ пользователя</text:p></office:text></office:body>
-</office:document>
-)";
-    Office().OpenWithMacrosAllowed(mine);
+    OpenUsersDocument(Office());
     ASSERT_EQ(Office().DocumentsContaining("Документ пользователя"), 1U);
     RegisterShortDeadlines();
 
@@ -765,16 +772,8 @@ TEST_P(ReportRunEndSignalTest, SigtermMidRunLeavesNoOfficeOfOursAndNoHiddenDocum
 {
     const bool usersOffice = GetParam();
     Office({.StartOffice = usersOffice});
-    const std::filesystem::path mine = Office().FilesDirectory() / "mine.fodt";
     if (usersOffice) {
-        std::ofstream(mine, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
- office:mimetype="application/vnd.oasis.opendocument.text">
- <office:body><office:text><text:p>Документ пользователя</text:p></office:text></office:body>
-</office:document>
-)";
-        Office().OpenWithMacrosAllowed(mine);
+        OpenUsersDocument(Office());
     }
     const std::filesystem::path ready = Office().FilesDirectory() / "ready";
     const std::string pipe = usersOffice ? "-" : Office().ServerOptions().PipeName;

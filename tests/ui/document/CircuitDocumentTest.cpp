@@ -279,6 +279,21 @@ protected:
         ClickAtPoint(menu, menu->actionGeometry(action).center());
     }
 
+    // "Файл", then its submenu of recent files, then the entry named.
+    void ClickRecentFile(const QString& entryName)
+    {
+        auto* bar = Main<QMenuBar>(QStringLiteral("MenuBar"));
+        auto* file = bar->findChild<QMenu*>(QStringLiteral("FileMenu"));
+        auto* recent = bar->findChild<QMenu*>(QStringLiteral("RecentMenu"));
+        ClickAtPoint(bar, bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        ClickAtPoint(file, file->actionGeometry(recent->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
+        QAction* entry = recent->findChild<QAction*>(entryName);
+        ASSERT_NE(entry, nullptr);
+        ClickAtPoint(recent, recent->actionGeometry(entry).center());
+    }
+
     static void ClickAtPoint(QWidget* widget, QPoint point)
     {
         QTest::mouseMove(widget, point);
@@ -481,16 +496,8 @@ TEST_F(CircuitDocumentTest, OpenThroughTheMenuAndTheRecentFiles)
     // The recent file at the top of the list is the one open; the next is the first file.
     auto* recent = Main<QMenuBar>(QStringLiteral("MenuBar"))->findChild<QMenu*>("RecentMenu");
     ASSERT_TRUE(recent->isEnabled());
-    auto* bar = Main<QMenuBar>(QStringLiteral("MenuBar"));
-    auto* file = bar->findChild<QMenu*>(QStringLiteral("FileMenu"));
-    ClickAtPoint(bar, bar->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-    ClickAtPoint(file, file->actionGeometry(recent->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
-    QAction* entry = recent->findChild<QAction*>(QStringLiteral("RecentFile2"));
-    ASSERT_NE(entry, nullptr);
     // The calculation's own messages (no transformer data, a high arc resistance) may come.
-    CollectMessageBoxes([&] { ClickAtPoint(recent, recent->actionGeometry(entry).center()); });
+    CollectMessageBoxes([&] { ClickRecentFile(QStringLiteral("RecentFile2")); });
     EXPECT_EQ(form_->Document().FilePath(), first);
     ExpectSameRecord(fromFirst, form_->CircuitData());
 }
@@ -538,20 +545,8 @@ TEST_F(CircuitDocumentTest, BadFilesLeaveTheWindowsAsTheyWere)
     ASSERT_TRUE(QFile::remove(gone));
     const TCircuitData before = form_->CircuitData();
     const TWindowsState shown = StateOfWindows();
-    const TModalsSeen seen = RunAnswering(
-        [&] {
-            auto* bar = Main<QMenuBar>(QStringLiteral("MenuBar"));
-            auto* file = bar->findChild<QMenu*>(QStringLiteral("FileMenu"));
-            auto* recent = bar->findChild<QMenu*>(QStringLiteral("RecentMenu"));
-            ClickAtPoint(bar, bar->actionGeometry(file->menuAction()).center());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-            ClickAtPoint(file, file->actionGeometry(recent->menuAction()).center());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
-            QAction* entry = recent->findChild<QAction*>(QStringLiteral("RecentFile2"));
-            ASSERT_NE(entry, nullptr);
-            ClickAtPoint(recent, recent->actionGeometry(entry).center());
-        },
-        {});
+    const TModalsSeen seen =
+        RunAnswering([&] { ClickRecentFile(QStringLiteral("RecentFile2")); }, {});
     ASSERT_EQ(seen.Messages.size(), 1U);
     EXPECT_TRUE(seen.Messages.front().contains(QStringLiteral("пропала.viltar")));
     ExpectSameRecord(before, form_->CircuitData());
